@@ -1,0 +1,27 @@
+# The commands people type; CMake does the work in build/.
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?=
+
+.PHONY: all build test play clean sanitize
+
+all: build
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+
+build: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+play: build
+	@if [ ! -d play ]; then mkdir -p play && cp data/* play/; fi
+	cd play && ../$(BUILD)/noxman LOCAL
+
+sanitize:
+	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DNOX_SANITIZE=ON -DNOX_WERROR=ON"
+
+clean:
+	rm -rf $(BUILD) build-asan

@@ -1,0 +1,36 @@
+#pragma once
+// The seven operations the door calls on its line to the caller.
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace nox {
+
+class SerialDriver {
+ public:
+  virtual ~SerialDriver() = default;
+  // port 0: no port. 1 to 4: the standard line the door was started on.
+  // Any other value: the I/O base address of a UART device. speed 0 keeps
+  // speed and framing. flowControl: 0 none, 1 XON/XOFF, 2 CTS, 3 both.
+  // A device that cannot be had throws DoorFailure (68 device unavailable).
+  virtual void serialOpen(int port, int irq, int wordLength, int parity, std::int32_t speed,
+                          int flowControl) = 0;
+  // Every byte in order; drops the rest once the carrier is lost.
+  virtual void serialSend(std::string_view text) = 0;
+  // 1 when a port is open and the carrier is gone.
+  virtual int serialCarrierLost() = 0;
+  // Nonzero when a received byte is buffered; 0 with no port or no carrier.
+  virtual int serialDataWaiting() = 0;
+  // The oldest buffered byte, 0 when none.
+  virtual int serialReadByte() = 0;
+  virtual void serialFlushInput() = 0;
+  // Hands the line back as it was found; never hangs up.
+  virtual void serialClose() = 0;
+  // A descriptor that becomes readable when bytes arrive; -1 when none.
+  virtual int waitFd() const { return -1; }
+};
+
+// The real driver: no port, the standard line, or a UART device by address.
+std::unique_ptr<SerialDriver> makeHostSerialDriver();
+
+}  // namespace nox

@@ -1,0 +1,30 @@
+#pragma once
+// Every file access of the door. Failures throw DoorFailure with the door's
+// error number. Files are opened, used and closed inside one call.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nox {
+
+// The path to open: the exact name when it exists, else a name that differs
+// only in letter case, component by component; else the path unchanged.
+std::string resolvePath(const std::string& path);
+bool fileExists(const std::string& path);
+
+// All lines; CR LF or a bare LF ends a line (files may mix them). A last line
+// without a line end counts. Missing file: 53.
+std::vector<std::string> readLines(const std::string& path);
+// The whole file as bytes (for field readers that need line ends).
+std::string readAll(const std::string& path);
+// At most count bytes from the start.
+std::string readBytes(const std::string& path, std::size_t count);
+
+// Writes the lines, each ended by CR LF, to a new file beside the old one and
+// renames it over it, so a failure part-way leaves the old file whole.
+void replaceFile(const std::string& path, const std::vector<std::string>& lines);
+// Appends one line and CR LF, creating the file when missing.
+void appendLine(const std::string& path, std::string_view line);
+
+}  // namespace nox

@@ -1,0 +1,56 @@
+#pragma once
+// The player table, the playing user, and the reports built from them.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "terminal/terminal.h"
+
+namespace nox {
+
+struct PlayerEntry {
+  std::string name;
+  std::string lastPlayed;
+  std::string scoreText;
+};
+
+inline constexpr int kPlayerSlots = 51;  // slot 1 the champion, 2..51 players
+
+struct PlayerTable {
+  std::array<PlayerEntry, kPlayerSlots + 1> rows{};  // index 0 unused: slots count from 1
+  int lastSlot = 1;
+  bool tableFull = false;
+
+  PlayerEntry& slot(int n) { return rows.at(n); }
+  const PlayerEntry& slot(int n) const { return rows.at(n); }
+};
+
+struct CurrentPlayer {
+  std::string name;
+  std::string previousDate;
+  std::int32_t score = 0;
+  int slot = 0;
+};
+
+// Terminal plus the records of the visit.
+struct Records : Terminal {
+  using Terminal::Terminal;
+  PlayerTable table;
+  CurrentPlayer player;
+};
+
+void loadPlayerFile(Records& r);
+void admitPlayer(Records& r);
+void monthRollover(Records& r);
+void saveRecords(Records& r);
+void rankPlayers(PlayerTable& table);
+void showScoreBoard(Records& r);
+void writeBulletins(Records& r);
+// Shows and logs the failure, then ends the visit with exitFailure.
+[[noreturn]] void errorTrap(Records& r, int errorNumber);
+
+// A score text as a dollar amount for display.
+std::string formatMoney(std::string_view scoreText);
+
+}  // namespace nox

@@ -1,0 +1,62 @@
+#pragma once
+// What the caller and the sysop see and type. Terminal holds the run's
+// platform parts and the state of output, input and the guards; the higher
+// layers extend it (Records, Game, Door), so every operation takes the
+// narrowest context it needs.
+#include <cstdint>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/serial_driver.h"
+#include "terminal/door_state.h"
+
+namespace nox {
+
+// Thrown by endVisit: the visit is over, shutdownDoor takes it from here.
+struct VisitEnded {
+  int reason;
+};
+
+struct ColourCodes {
+  std::string green, cyan, red, yellow, white, clear;
+};
+
+struct EventTraps {
+  bool sysopArmed = false;
+  bool timerArmed = false;
+  std::int64_t nextTickMs = 0;  // monotonic time of the next minute tick
+  bool inHandler = false;       // a handler runs: its own event waits
+};
+
+struct Terminal {
+  Terminal(Console& c, SerialDriver& s, Clock& k) : console(c), serial(s), clock(k) {}
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  Console& console;
+  SerialDriver& serial;
+  Clock& clock;
+
+  DoorState state;
+
+  // Output (one fragment at a time).
+  std::string outLine;
+  std::string pendingColour;
+  ColourCodes codes;
+
+  // Input.
+  std::string inputLine;
+  bool singleKeyMode = true;
+  int typedCount = 0;
+  int idleStart = 0;
+
+  // Guards.
+  int lastWarning = 0;
+  EventTraps traps;
+};
+
+// Stores the reason and leaves the visit by throwing VisitEnded.
+[[noreturn]] void endVisit(Terminal& t, int reason);
+
+}  // namespace nox

@@ -1,0 +1,100 @@
+#include "tests/support/fakes.h"
+
+#include <algorithm>
+
+namespace nox::testing {
+
+std::string FakeConsole::readKey() {
+  if (script_.empty() || script_.front() == kF10) return {};
+  std::string key = std::move(script_.front());
+  script_.pop_front();
+  return key;
+}
+
+bool FakeConsole::takeSysopEvent() {
+  if (script_.empty() || script_.front() != kF10) return false;
+  script_.pop_front();
+  return true;
+}
+
+void FakeConsole::pressKeys(std::string_view keys) {
+  for (char c : keys) script_.emplace_back(1, c);
+}
+
+std::string FakeConsole::text() const {
+  std::string all;
+  for (int r = 1; r <= kScreenRows; ++r) {
+    all += screen_.rowTextTrimmed(r);
+    all += '\n';
+  }
+  return all;
+}
+
+void FakeSerial::serialOpen(int port, int irq, int, int, std::int32_t speed, int flowControl) {
+  ++openCount;
+  openPort = port;
+  openIrq = irq;
+  openSpeed = speed;
+  openFlow = flowControl;
+  open = port != 0;
+}
+
+void FakeSerial::serialSend(std::string_view text) {
+  if (!open) return;
+  for (char c : text) {
+    if (!carrier_) return;
+    sent += c;
+    if (sent.size() >= dropAfter_) carrier_ = false;
+  }
+}
+
+int FakeSerial::serialCarrierLost() { return open && !carrier_ ? 1 : 0; }
+
+int FakeSerial::serialDataWaiting() {
+  if (!open || !carrier_) return 0;
+  if (buffer_.empty()) {
+    // A drained buffer ends the reader's chunk; the next chunk lands on the next pass.
+    if (justDrained_ || script_.empty()) {
+      justDrained_ = false;
+      return 0;
+    }
+    buffer_ = std::move(script_.front());
+    script_.pop_front();
+  }
+  return 1;
+}
+
+int FakeSerial::serialReadByte() {
+  if (buffer_.empty()) return 0;
+  auto byte = static_cast<unsigned char>(buffer_.front());
+  buffer_.erase(0, 1);
+  justDrained_ = buffer_.empty();
+  return byte;
+}
+
+void FakeSerial::serialFlushInput() { buffer_.clear(); }
+
+void FakeSerial::serialClose() {
+  if (open) ++closeCount;
+  open = false;
+}
+
+void FakeSerial::arriveKeys(std::string_view keys) {
+  for (char c : keys) script_.emplace_back(1, c);
+}
+
+void FakeClock::waitForInput(std::span<const int>, std::int64_t timeoutMs) {
+  ++waits;
+  nowMs += std::max<std::int64_t>(timeoutMs, 1);
+}
+
+double FakeRandom::fraction() {
+  if (script_.empty()) return fallback_.fraction();
+  double f = script_.front();
+  script_.pop_front();
+  return f;
+}
+
+void FakeRandom::queuePick(int pick, int n) { script_.push_back((pick - 0.5) / n); }
+
+}  // namespace nox::testing

@@ -1,0 +1,110 @@
+#pragma once
+// Fake platform parts for tests: a scripted console, a scripted line, a
+// clock that advances instead of waiting, and a scripted random sequence.
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/random.h"
+#include "platform/serial_driver.h"
+
+namespace nox::testing {
+
+// Keys are handed out one chunk per readKey(); "F10" entries are sysop events.
+class FakeConsole : public Console {
+ public:
+  TextScreen& screen() override { return screen_; }
+  std::string readKey() override;
+  bool takeSysopEvent() override;
+  void attachTerminal() override { attached = true; }
+
+  void pressKeys(std::string_view keys);  // one chunk per byte
+  void pressChunk(std::string chunk) { script_.push_back(std::move(chunk)); }
+  void pressF10() { script_.push_back(kF10); }
+  bool scriptDone() const { return script_.empty(); }
+  // Row text of the screen model, trailing blanks dropped.
+  std::string row(int r) const { return screen_.rowTextTrimmed(r); }
+  // Every row of the screen, joined with '\n', trailing blanks dropped.
+  std::string text() const;
+
+  bool attached = false;
+
+ private:
+  static constexpr const char* kF10 = "\x01" "F10";
+  TextScreen screen_;
+  std::deque<std::string> script_;
+};
+
+// Script chunks arrive one per pass of the reader: the next chunk lands in
+// the receive buffer when the door asks serialDataWaiting() at the start of a
+// pass, so a flush before the question never eats the script.
+class FakeSerial : public SerialDriver {
+ public:
+  void serialOpen(int port, int irq, int wordLength, int parity, std::int32_t speed,
+                  int flowControl) override;
+  void serialSend(std::string_view text) override;
+  int serialCarrierLost() override;
+  int serialDataWaiting() override;
+  int serialReadByte() override;
+  void serialFlushInput() override;
+  void serialClose() override;
+
+  void arrive(std::string chunk) { script_.push_back(std::move(chunk)); }
+  void arriveKeys(std::string_view keys);  // one chunk per byte
+  // Bytes already in the buffer before the door asks (flushed by readInput).
+  void preload(std::string bytes) { buffer_ += bytes; }
+  void dropCarrier() { carrier_ = false; }
+  // The carrier drops once this many bytes have been sent (counted over the run).
+  void dropCarrierAfterSent(std::size_t bytes) { dropAfter_ = bytes; }
+
+  bool open = false;
+  int openCount = 0;
+  int closeCount = 0;
+  int openPort = -1, openIrq = -1, openFlow = -1;
+  std::int32_t openSpeed = -1;
+  std::string sent;  // every byte the caller received
+
+ private:
+  std::deque<std::string> script_;
+  std::string buffer_;
+  bool justDrained_ = false;
+  bool carrier_ = true;
+  std::size_t dropAfter_ = SIZE_MAX;
+};
+
+class FakeClock : public Clock {
+ public:
+  std::string dateText() override { return date; }
+  std::string timeText() override { return time; }
+  long secondsSinceMidnight() override { return seconds; }
+  std::int64_t monotonicMs() override { return nowMs; }
+  void waitForInput(std::span<const int>, std::int64_t timeoutMs) override;
+
+  void advance(std::int64_t ms) { nowMs += ms; }
+
+  std::string date = "03-15-1990";
+  std::string time = "21:05:07";
+  long seconds = 75907;
+  std::int64_t nowMs = 1'000'000;
+  int waits = 0;
+};
+
+// Draws come from a script of picks (1..n for the n asked); after it, from a
+// seeded sequence.
+class FakeRandom : public Random {
+ public:
+  double fraction() override;
+  // The next fraction() gives a value that randomPick(n) turns into pick.
+  void queuePick(int pick, int n);
+  void queueFraction(double f) { script_.push_back(f); }
+
+ private:
+  std::deque<double> script_;
+  SeededRandom fallback_{12345};
+};
+
+}  // namespace nox::testing
