@@ -23,8 +23,10 @@ class TextScreen {
 
   // Writes at the cursor in the current colour. Text wraps after column 80;
   // a wrap or line end below the window's last row scrolls the window only.
-  // Byte 29 moves the cursor one column left, 13 and 10 end the line, 7 is
-  // silent; every other byte is drawn as its glyph.
+  // Byte 29 moves the cursor one column left, 13 and 10 end the line (CR LF
+  // counts once), 7 is silent; every other byte is drawn as its glyph.
+  // Writing column 80 leaves the wrap pending: a line end right after it
+  // moves down one row only.
   void write(std::string_view bytes);
   void newLine();
 
@@ -53,8 +55,10 @@ class TextScreen {
 
  private:
   void put(std::uint8_t ch);
+  void cursorLeft();
   void lineFeed();
   void scrollWindow();
+  void blankRow(int row);
 
   std::array<std::array<Cell, kScreenCols>, kScreenRows> cells_{};
   std::uint8_t attr_ = 0x07;
@@ -62,6 +66,7 @@ class TextScreen {
   int row_ = 1;
   int col_ = 1;
   bool wrapPending_ = false;  // column 80 written: the next glyph starts a new row
+  bool lastWasCr_ = false;    // a line feed right after a carriage return adds nothing
   bool cursorVisible_ = true;
   std::uint64_t version_ = 0;
 };
