@@ -149,11 +149,9 @@ std::string resolvePath(const std::string& path) {
   if (path.empty() || pathPresent(path)) return path;
   const fs::path given(path);
   std::string built = given.has_root_directory() ? "/" : "";
-  bool first = true;
   for (const fs::path& part : given.relative_path()) {
     const std::string name = part.string();
-    const std::string exact = first && built.empty() ? name : joined(built, name);
-    first = false;
+    const std::string exact = joined(built, name);
     if (name.empty() || name == "." || name == ".." || pathPresent(exact)) {
       built = exact;
       continue;
