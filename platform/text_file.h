@@ -1,6 +1,7 @@
 #pragma once
 // Every file access of the door. Failures throw DoorFailure with the door's
-// error number. Files are opened, used and closed inside one call.
+// error number. Files are opened, used and closed inside one call. Every
+// helper below opens resolvePath(path), so names match in any letter case.
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -1,0 +1,173 @@
+#include "door/config.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/door_failure.h"
+#include "platform/text_rules.h"
+#include "tests/support/scratch_dir.h"
+
+namespace nox {
+namespace {
+
+void writeRaw(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+template <typename F>
+int failureOf(F&& f) {
+  try {
+    f();
+  } catch (const DoorFailure& failure) {
+    return failure.errorNumber;
+  }
+  return 0;
+}
+
+const char* const kNineLines =
+    "  Nox Board BBS \r\n"
+    "Jim\r\n"
+    "Sysop\r\n"
+    "C:\\Wildcat\\Callinfo.bbs\r\n"
+    "/bbs/Color.SCR\r\n"
+    "/bbs/Mono.BBS\r\n"
+    "NO\r\n"
+    "N\r\n";
+
+class ConfigTest : public ::testing::Test {
+ protected:
+  // The command line arrives in capitals, so the path does too.
+  DoorState stateFor(const std::string& name) {
+    DoorState s;
+    s.commandLine = upperCase(dir / name);
+    return s;
+  }
+  testing::ScratchDir dir;
+};
+
+TEST_F(ConfigTest, NineLinesAreTakenAsTyped) {
+  for (const char* limit : {"U", "u", "O", "U ", ""}) {
+    writeRaw("Nox.cfg", std::string(kNineLines) + limit + "\r\n");
+    DoorState s = stateFor("Nox.cfg");
+    readConfiguration(s);
+    EXPECT_EQ(s.playLimit, limit);
+    EXPECT_EQ(s.bbsName, "  Nox Board BBS ");
+    EXPECT_EQ(s.sysopFirstName, "Jim");
+    EXPECT_EQ(s.sysopLastName, "Sysop");
+    EXPECT_EQ(s.dropFilePath, "C:\\Wildcat\\Callinfo.bbs");
+    EXPECT_EQ(s.colorBulletinPath, "/bbs/Color.SCR");
+    EXPECT_EQ(s.monoBulletinPath, "/bbs/Mono.BBS");
+    EXPECT_EQ(s.dteLockRate, "NO");
+    EXPECT_EQ(s.userLogOption, "N");
+  }
+}
+
+TEST_F(ConfigTest, LinesAfterTheNinthAreIgnored) {
+  writeRaw("Nox.cfg", std::string(kNineLines) + "U\nextra\nmore");
+  DoorState s = stateFor("Nox.cfg");
+  readConfiguration(s);
+  EXPECT_EQ(s.playLimit, "U");
+  EXPECT_EQ(s.bbsName, "  Nox Board BBS ");
+}
+
+TEST_F(ConfigTest, NinthLineWithoutLineEndCounts) {
+  writeRaw("Nox.cfg", std::string(kNineLines) + "O");
+  DoorState s = stateFor("Nox.cfg");
+  readConfiguration(s);
+  EXPECT_EQ(s.playLimit, "O");
+}
+
+TEST_F(ConfigTest, ShortOrMissingFileFails) {
+  writeRaw("Nox.cfg", kNineLines);
+  DoorState s = stateFor("Nox.cfg");
+  EXPECT_EQ(failureOf([&] { readConfiguration(s); }), 62);
+  EXPECT_EQ(s.bbsName, "") << "nothing is taken from a short file";
+  writeRaw("Nox.cfg", "");
+  EXPECT_EQ(failureOf([&] { readConfiguration(s); }), 62);
+  DoorState missing = stateFor("Other.cfg");
+  EXPECT_EQ(failureOf([&] { readConfiguration(missing); }), 53);
+  DoorState blankAfter;
+  blankAfter.commandLine = "LOCAL ";
+  EXPECT_EQ(failureOf([&] { readConfiguration(blankAfter); }), 53);
+}
+
+TEST_F(ConfigTest, BoardTypeWord) {
+  struct Case {
+    const char* contents;  // nullptr: no file
+    const char* bbsType;
+  };
+  const Case cases[] = {
+      {nullptr, "WILDCAT"},
+      {"gap\r\n", "GAP"},
+      {" GAP\r\n", " GAP"},
+      {"GAP \r\n", "GAP "},
+      {"PCBOARD\r\n", "PCBOARD"},
+      {"qbbs\r\n", "QBBS"},
+      {"", ""},
+      {"\r\nPCB\r\n", ""},
+      {"Spitfire\nGAP\n", "SPITFIRE"},
+      {"pcb", "PCB"},
+  };
+  for (const Case& c : cases) {
+    std::remove("board.txt");
+    if (c.contents != nullptr) writeRaw("board.txt", c.contents);
+    DoorState s;
+    readBoardType(s);
+    EXPECT_EQ(s.bbsType, c.bbsType) << (c.contents ? c.contents : "(no file)");
+  }
+}
+
+struct PortCase {
+  const char* what;
+  const char* portText;
+  const char* port3;  // nullptr: no file
+  const char* port4;
+  const char* expectText;
+  int expectNumber;
+  int expectIrq;
+};
+
+TEST_F(ConfigTest, PortFilesOverrideInTurn) {
+  const PortCase cases[] = {
+      {"no files", "3", nullptr, nullptr, "3", 3, 0},
+      {"port 3 moved", "3", "1000\r\n5\r\n", nullptr, "1000", 1000, 5},
+      {"3 becomes 4, PORT4 last", "3", "4\r\n3\r\n", "760\r\n7\r\n", "760", 760, 7},
+      {"3 becomes 4, no PORT4", "3", "4\r\n3\r\n", nullptr, "4", 4, 3},
+      {"port 4 only", "4", "1\r\n1\r\n", "2\r\n0\r\n", "2", 2, 0},
+      {"port 2 ignores both", "2", "1000\r\n5\r\n", "760\r\n7\r\n", "2", 2, 0},
+      {"port 3 off", "3", "0\r\n0\r\n", nullptr, "0", 0, 0},
+      {"texts without numbers", "3", "IRQ\r\nnone\r\n", nullptr, "IRQ", 0, 0},
+      {"no number at all", "COM5", "4\r\n4\r\n", nullptr, "COM5", 0, 0},
+      {"empty", "", "4\r\n4\r\n", nullptr, "", 0, 0},
+      {"huge address", "3", "99999\r\n4\r\n", nullptr, "99999", 32767, 4},
+  };
+  for (const PortCase& c : cases) {
+    std::remove("PORT3.TXT");
+    std::remove("port4.txt");
+    if (c.port3 != nullptr) writeRaw("PORT3.TXT", c.port3);
+    if (c.port4 != nullptr) writeRaw("port4.txt", c.port4);
+    DoorState s;
+    s.portText = c.portText;
+    s.portIrq = 9;
+    applyPortFiles(s);
+    EXPECT_EQ(s.portText, c.expectText) << c.what;
+    EXPECT_EQ(s.portNumber, c.expectNumber) << c.what;
+    EXPECT_EQ(s.portIrq, c.expectIrq) << c.what;
+  }
+}
+
+TEST_F(ConfigTest, PortFileWithOneLineFails) {
+  writeRaw("PORT3.TXT", "1000\r\n");
+  DoorState s;
+  s.portText = "3";
+  EXPECT_EQ(failureOf([&] { applyPortFiles(s); }), 62);
+  writeRaw("PORT3.TXT", "4\r\n0\r\n");
+  writeRaw("PORT4.TXT", "");
+  EXPECT_EQ(failureOf([&] { applyPortFiles(s); }), 62);
+}
+
+}  // namespace
+}  // namespace nox
