@@ -9,6 +9,8 @@ namespace nox {
 
 struct Door : Game {
   using Game::Game;
+  // Once the error trap has run, a further failure ends the program at once.
+  bool errorTrapEntered = false;
 };
 
 // Program status of a run.
@@ -26,6 +28,10 @@ int runDoor(Door& door, std::string_view commandTail);
 
 // The single exit path of a visit; returns when the program may end.
 void shutdownDoor(Door& door);
+
+// Runs shutdownDoor for the exitReason stored, again with the new reason
+// whenever a guard or a failure cuts it short. Returns the program status.
+int closeVisit(Door& door);
 
 inline constexpr std::string_view kInvalidCommandLineText = "Invalid command line parameters.";
 

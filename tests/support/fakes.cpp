@@ -66,18 +66,26 @@ int FakeSerial::serialDataWaiting() {
 
 int FakeSerial::serialReadByte() {
   if (buffer_.empty()) return 0;
-  auto byte = static_cast<unsigned char>(buffer_.front());
-  buffer_.erase(0, 1);
-  justDrained_ = buffer_.empty();
+  auto byte = static_cast<unsigned char>(buffer_[readPos_++]);
+  if (readPos_ == buffer_.size()) {
+    buffer_.clear();
+    readPos_ = 0;
+    justDrained_ = true;
+  }
   return byte;
 }
 
-void FakeSerial::serialFlushInput() { buffer_.clear(); }
+void FakeSerial::serialFlushInput() {
+  buffer_.clear();
+  readPos_ = 0;
+}
 
 void FakeSerial::serialClose() {
   if (open) ++closeCount;
   open = false;
 }
+
+void FakeSerial::preload(std::string bytes) { buffer_ += bytes; }
 
 void FakeSerial::arriveKeys(std::string_view keys) {
   for (char c : keys) script_.emplace_back(1, c);

@@ -56,7 +56,7 @@ class FakeSerial : public SerialDriver {
   void arrive(std::string chunk) { script_.push_back(std::move(chunk)); }
   void arriveKeys(std::string_view keys);  // one chunk per byte
   // Bytes already in the buffer before the door asks (flushed by readInput).
-  void preload(std::string bytes) { buffer_ += bytes; }
+  void preload(std::string bytes);
   void dropCarrier() { carrier_ = false; }
   // The carrier drops once this many bytes have been sent (counted over the run).
   void dropCarrierAfterSent(std::size_t bytes) { dropAfter_ = bytes; }
@@ -71,6 +71,7 @@ class FakeSerial : public SerialDriver {
  private:
   std::deque<std::string> script_;
   std::string buffer_;
+  std::size_t readPos_ = 0;
   bool justDrained_ = false;
   bool carrier_ = true;
   std::size_t dropAfter_ = SIZE_MAX;

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include "door/door.h"
+#include "terminal/output.h"
+#include "tests/support/door_fixture.h"
+
+namespace nox {
+namespace {
+
+using testing::DoorFixture;
+using testing::TempDir;
+
+class RunTest : public ::testing::Test, protected DoorFixture {
+ protected:
+  TempDir dir;
+  bool screenShows(const std::string& text) const {
+    return console.text().find(text) != std::string::npos;
+  }
+};
+
+TEST_F(RunTest, EmptyOrBlankCommandLineShowsTheMessageAndTouchesNothing) {
+  for (std::string tail : {"", "   "}) {
+    DoorFixture fresh;
+    EXPECT_EQ(runDoor(fresh.door, tail), statusInvalidCommand);
+    EXPECT_EQ(fresh.console.row(1), "");
+    EXPECT_EQ(fresh.console.row(2), "Invalid command line parameters.");
+    EXPECT_EQ(fresh.console.screen().cursorRow(), 4);
+    EXPECT_EQ(fresh.serial.openCount, 0);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST_F(RunTest, CommandTailIsTheArgumentsJoinedBySingleBlanks) {
+  const char* argv[] = {"noxman", "/doors/nox", "node 1/Nox.cfg"};
+  EXPECT_EQ(commandTailFromArgs(3, argv), "/doors/nox node 1/Nox.cfg");
+  EXPECT_EQ(commandTailFromArgs(1, argv), "");
+}
+
+TEST_F(RunTest, LocalInSmallLettersTakesTheLocalDefaults) {
+  dir.write("nox.dat", "\"\",\"\",\"\"\r\n");
+  int status = runDoor(door, "  local");
+  const DoorState& s = door.state;
+  EXPECT_EQ(s.commandLine, "LOCAL");
+  EXPECT_EQ(s.localMode, 1);
+  EXPECT_EQ(s.userName, "SYSOP");
+  EXPECT_EQ(s.bbsName, "DOS");
+  EXPECT_EQ(s.bbsType, "LOCAL");
+  EXPECT_EQ(s.playLimit, "U");
+  EXPECT_EQ(s.graphicsMode, "COLOR");
+  EXPECT_EQ(s.connectLabel, "Local");
+  EXPECT_TRUE(console.attached);
+  EXPECT_EQ(serial.openCount, 0);  // no port in LOCAL mode
+  EXPECT_EQ(status, statusVisitEnded);
+  EXPECT_TRUE(screenShows("               Closing the Door and Returning to DOS"));
+  EXPECT_TRUE(screenShows("                    Please Wait..."));
+}
+
+TEST_F(RunTest, LocalWithATrailingBlankIsAPathThatFails) {
+  int status = runDoor(door, "LOCAL ");
+  EXPECT_EQ(door.state.commandLine, "LOCAL ");
+  EXPECT_EQ(door.state.exitReason, exitFailure);
+  EXPECT_EQ(status, statusFailure);
+  EXPECT_EQ(serial.openCount, 0);
+  EXPECT_TRUE(screenShows("Closing the Door and Returning to "));
+}
+
+TEST_F(RunTest, MissingOrShortConfigurationEndsThroughTheErrorTrap) {
+  dir.write("short.cfg", "BBS\r\nA\r\nB\r\n");
+  for (std::string path : {"missing.cfg", "short.cfg"}) {
+    DoorFixture fresh;
+    EXPECT_EQ(runDoor(fresh.door, path), statusFailure) << path;
+    EXPECT_EQ(fresh.door.state.exitReason, exitFailure);
+    EXPECT_EQ(fresh.serial.openCount, 0);
+    EXPECT_EQ(fresh.serial.sent, "");
+  }
+}
+
+// A door directory for a GAP caller on COM1.
+void writeGapDoor(const TempDir& dir, const std::string& minutes) {
+  dir.write("Nox.cfg",
+            "THE CAVE\r\nSam\r\nSysop\r\nDOOR.SYS\r\ncolor.ans\r\nmono.asc\r\nNO\r\nN\r\nO\r\n");
+  dir.write("board.txt", "GAP\r\n");
+  std::string door;
+  for (int line = 1; line <= 20; ++line) {
+    if (line == 1) door += "COM1:";
+    if (line == 10) door += "JOHN SMITH";
+    if (line == 19) door += minutes;
+    if (line == 20) door += "GR";
+    door += "\n";
+  }
+  dir.write("DOOR.SYS", door);
+  dir.write("nox.dat", "\"\",\"\",\"\"\r\n");
+}
+
+TEST_F(RunTest, CarrierGoneAtTheStartTakesTheFastExit) {
+  writeGapDoor(dir, "45");
+  serial.dropCarrier();
+  std::string before = dir.read("nox.dat");
+  EXPECT_EQ(runDoor(door, dir.path().string() + "/NOX.CFG"), statusVisitEnded);
+  EXPECT_EQ(serial.openPort, 1);
+  EXPECT_EQ(serial.openFlow, 3);
+  EXPECT_EQ(serial.openSpeed, 0);
+  EXPECT_EQ(serial.closeCount, 1);
+  EXPECT_EQ(serial.sent, "");
+  EXPECT_EQ(console.row(1), "Carrier Dropped !!!");
+  EXPECT_EQ(console.row(3), "Closing the Door and Returning to BBS!");
+  EXPECT_EQ(console.row(5), "Using fast exit to save data...");
+  EXPECT_EQ(dir.read("nox.dat"), before);
+  EXPECT_FALSE(dir.exists("nox.Err"));
+}
+
+TEST_F(RunTest, RemoteCallerGetsTheClosingTextAndThePortIsHandedBack) {
+  writeGapDoor(dir, "45");
+  EXPECT_EQ(runDoor(door, "nox.cfg"), statusVisitEnded);
+  EXPECT_EQ(door.state.userName, "JOHN SMITH");
+  EXPECT_EQ(door.state.minutesLeft, 40);  // 43 at the start, three idle minutes
+  EXPECT_EQ(door.state.exitReason, exitIdle);
+  EXPECT_NE(serial.sent.find("Closing the \x1b[1;37;40mDoor and Returning to \x1b[1;31;40mTHE CAVE\r\n"),
+            std::string::npos);
+  EXPECT_EQ(serial.closeCount, 1);
+  EXPECT_FALSE(console.attached);
+}
+
+class ShutdownTest : public RunTest {
+ protected:
+  void SetUp() override {
+    remoteCaller(true);
+    door.state.bbsName = "THE CAVE";
+    door.state.commandLine = "NOX.CFG";
+    door.state.minutesLeft = 30;
+  }
+};
+
+TEST_F(ShutdownTest, ScoreBoardQuestionOnlyAtTheEndOfTheDay) {
+  for (int reason : {exitQuit, exitBeaten, exitTimeUp, exitNoRoom, exitSysopRecall}) {
+    DoorFixture fresh;
+    fresh.remoteCaller(true);
+    fresh.door.state.exitReason = reason;
+    EXPECT_EQ(closeVisit(fresh.door), statusVisitEnded);
+    EXPECT_EQ(fresh.serial.sent.find("score's"), std::string::npos) << reason;
+    EXPECT_EQ(fresh.serial.closeCount, 1);
+  }
+}
+
+TEST_F(ShutdownTest, AnsweringNSkipsTheScoreBoard) {
+  door.state.exitReason = exitEndOfDay;
+  serial.arriveKeys("n");
+  EXPECT_EQ(closeVisit(door), statusVisitEnded);
+  EXPECT_TRUE(screenShows("                    Do you wish to see the score's (Y) / N : N"));
+  EXPECT_TRUE(screenShows("                    See you later..."));
+  EXPECT_TRUE(screenShows("Closing the Door and Returning to THE CAVE"));
+}
+
+TEST_F(ShutdownTest, F10DuringTheQuestionRunsTheShutdownAgainAsARecall) {
+  door.state.exitReason = exitEndOfDay;
+  door.traps.sysopArmed = true;
+  console.pressF10();
+  EXPECT_EQ(closeVisit(door), statusVisitEnded);
+  EXPECT_EQ(door.state.exitReason, exitSysopRecall);
+  EXPECT_TRUE(screenShows("Sysop has requested that you return to THE CAVE"));
+  EXPECT_EQ(serial.closeCount, 1);
+}
+
+TEST_F(ShutdownTest, UnansweredQuestionEndsAsIdle) {
+  door.state.exitReason = exitEndOfDay;
+  door.traps.timerArmed = true;
+  door.traps.nextTickMs = clock.nowMs + 60'000;
+  EXPECT_EQ(closeVisit(door), statusVisitEnded);
+  EXPECT_EQ(door.state.exitReason, exitIdle);
+  EXPECT_TRUE(screenShows("No input in 3 minutes!"));
+}
+
+TEST_F(ShutdownTest, CarrierLostInTheClosingTextIsNotClosedTwice) {
+  door.state.exitReason = exitSysopRecall;
+  serial.dropCarrierAfterSent(5);
+  EXPECT_EQ(closeVisit(door), statusVisitEnded);
+  EXPECT_EQ(door.state.exitReason, exitCarrierLost);
+  EXPECT_EQ(door.state.localMode, 1);
+  EXPECT_EQ(serial.closeCount, 1);
+  EXPECT_TRUE(screenShows("Closing the Door and Returning to THE CAVE"));
+}
+
+}  // namespace
+}  // namespace nox

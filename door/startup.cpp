@@ -1,0 +1,180 @@
+#include <new>
+#include <stdexcept>
+#include <system_error>
+
+#include "door/config.h"
+#include "door/door.h"
+#include "door/drop_file.h"
+#include "platform/door_failure.h"
+#include "platform/text_rules.h"
+#include "terminal/guards.h"
+#include "terminal/output.h"
+
+namespace nox {
+namespace {
+
+// The carrier was gone before the door began: nothing is saved or written.
+struct FastExit {};
+
+void takeLocalDefaults(DoorState& s) {
+  s.localMode = 1;
+  s.userName = "SYSOP";
+  s.connectLabel = "Local";
+  s.portText = "0";
+  s.bbsType = "LOCAL";
+  s.graphicsMode = "COLOR";
+  s.minutesLeft = 999;
+  s.bbsName = "DOS";
+  s.playLimit = "U";
+}
+
+void remoteSetUp(Door& d) {
+  DoorState& s = d.state;
+  applyPortFiles(s);
+  if (s.graphicsMode == "COLOR") enableAnsi(d);
+  if (s.graphicsMode == "MONO") disableAnsi(d);
+  // Speed 0 keeps whatever rate and framing the BBS left on the line.
+  d.serial.serialOpen(s.portNumber, s.portIrq, 0, 0, 0, 3);
+}
+
+[[noreturn]] void fastExit(Door& d) {
+  TextScreen& screen = d.console.screen();
+  screen.clearWindow();
+  screen.setColour(12, 0);
+  screen.write("Carrier Dropped !!!");
+  screen.newLine();
+  screen.newLine();
+  screen.setColour(11, 0);
+  screen.write("Closing the");
+  screen.write(" Door and Returning to BBS!");
+  screen.newLine();
+  screen.newLine();
+  screen.setColour(13, 0);
+  screen.write("Using fast exit to save data...");
+  screen.newLine();
+  screen.setColour(14, 0);
+  d.serial.serialClose();
+  throw FastExit{};
+}
+
+void startUp(Door& d) {
+  DoorState& s = d.state;
+  if (s.commandLine != "LOCAL") {
+    readConfiguration(s);
+    readBoardType(s);
+    readDropFile(s);
+    if (s.localMode == 1) {
+      d.serial.serialOpen(0, 0, 0, 0, 0, 0);
+      s.connectLabel = "Local";
+      d.console.attachTerminal();
+    } else {
+      remoteSetUp(d);
+    }
+  } else {
+    takeLocalDefaults(s);
+    d.console.attachTerminal();
+  }
+  armSysopTrap(d);
+  armTimerTrap(d);
+  if (s.localMode == 0 && d.serial.serialCarrierLost() != 0) fastExit(d);
+  drawStatusLine(d);
+  loadPlayerFile(d);
+}
+
+// The door's number for a failure that did not come as a DoorFailure.
+int errorNumberOfCurrentException() {
+  try {
+    throw;
+  } catch (const DoorFailure& failure) {
+    return failure.errorNumber;
+  } catch (const std::bad_alloc&) {
+    return 7;
+  } catch (const std::length_error&) {
+    return 14;
+  } catch (const std::overflow_error&) {
+    return 6;
+  } catch (const std::system_error& error) {
+    return errorNumberFromErrno(error.code().value());
+  } catch (const std::exception&) {
+    return 5;
+  }
+}
+
+enum class Outcome { visitEnded, fastExit, endAtOnce };
+
+// Runs one stretch of the visit; a failure goes to the error trap, which
+// ends the visit. A failure once the trap was entered ends the program.
+template <typename Body>
+Outcome guarded(Door& d, Body body) {
+  bool& trapEntered = d.errorTrapEntered;
+  try {
+    try {
+      body();
+      return Outcome::visitEnded;
+    } catch (const VisitEnded&) {
+      return Outcome::visitEnded;
+    } catch (const FastExit&) {
+      return Outcome::fastExit;
+    } catch (...) {
+      if (trapEntered) return Outcome::endAtOnce;
+      int number = errorNumberOfCurrentException();
+      trapEntered = true;
+      errorTrap(d, number);
+    }
+  } catch (const VisitEnded&) {
+    return Outcome::visitEnded;
+  } catch (...) {
+    return Outcome::endAtOnce;
+  }
+}
+
+}  // namespace
+
+std::string commandTailFromArgs(int argc, const char* const argv[]) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  return tail;
+}
+
+int runDoor(Door& d, std::string_view commandTail) {
+  d.state.commandLine = upperCase(trimLeadingBlanks(commandTail));
+  if (d.state.commandLine.empty()) {
+    TextScreen& screen = d.console.screen();
+    screen.newLine();
+    screen.write(kInvalidCommandLineText);
+    screen.newLine();
+    screen.newLine();
+    return statusInvalidCommand;
+  }
+  d.random.seed(static_cast<std::uint32_t>(d.clock.secondsSinceMidnight()));
+
+  Outcome outcome = guarded(d, [&] {
+    startUp(d);
+    titleSequence(d);
+  });
+  if (outcome == Outcome::fastExit) return statusVisitEnded;
+  if (outcome == Outcome::endAtOnce) return statusFailure;
+  return closeVisit(d);
+}
+
+int closeVisit(Door& d) {
+  // Each rerun waits less than the one before, so a few always suffice.
+  constexpr int kMaxShutdownRuns = 16;
+  Outcome outcome = Outcome::visitEnded;
+  for (int run = 0; run < kMaxShutdownRuns; ++run) {
+    bool finished = false;
+    outcome = guarded(d, [&] {
+      shutdownDoor(d);
+      finished = true;
+    });
+    if (finished || outcome == Outcome::endAtOnce) break;
+  }
+  d.console.present();
+  if (outcome == Outcome::endAtOnce || d.state.exitReason == exitFailure) return statusFailure;
+  return statusVisitEnded;
+}
+
+}  // namespace nox

@@ -1,0 +1,148 @@
+#include "terminal/guards.h"
+
+#include <string>
+
+#include "platform/text_rules.h"
+#include "terminal/output.h"
+
+namespace nox {
+namespace {
+
+constexpr int kStatusRow = 24;
+constexpr int kHintRow = 25;
+constexpr int kGameWindowBottom = 23;
+constexpr int kMinutesColumn = 76;
+constexpr int kMinutesWidth = 5;
+
+// The status lines' TAB: a column already passed continues on the next row.
+void tabTo(TextScreen& screen, int column) {
+  if (screen.cursorCol() > column) screen.newLine();
+  screen.moveCursor(screen.cursorRow(), column);
+}
+
+void redrawMinutes(Terminal& t) {
+  TextScreen& screen = t.console.screen();
+  int row = screen.cursorRow();
+  int col = screen.cursorCol();
+  std::uint8_t attr = screen.attributeAt(row, col);
+  screen.showCursor(false);
+  screen.setColour(15, 1);
+  screen.moveCursor(kStatusRow, kMinutesColumn);
+  std::string field = numberText(t.state.minutesLeft);
+  field.resize(kMinutesWidth, ' ');
+  screen.write(field);
+  screen.setWindow(kGameWindowBottom);
+  screen.setColour(attr & 0x0f, 0);
+  screen.moveCursor(row, col);
+  screen.showCursor(true);
+}
+
+void giveWarning(Terminal& t) {
+  std::string warning =
+      "** You have" + numberText(t.lastWarning) + " minutes remaining! **";
+  TextScreen& screen = t.console.screen();
+  screen.newLine();
+  screen.write(warning);
+  screen.newLine();
+  if (t.state.localMode == 0) {
+    sendLine(t);
+    t.serial.serialSend(warning);
+    t.serial.serialSend(crlf);
+  }
+  sendLine(t);
+}
+
+[[noreturn]] void timeLimitExceeded(Terminal& t) {
+  constexpr std::string_view text = "Time Limit has been Exceeded!";
+  sendRed(t);
+  t.console.screen().write(text);
+  t.console.screen().newLine();
+  if (t.state.localMode == 0) {
+    t.serial.serialSend(text);
+    t.serial.serialSend(crlf);
+  }
+  endVisit(t, exitTimeUp);
+}
+
+}  // namespace
+
+void checkCarrier(Terminal& t) {
+  if (t.state.localMode == 1 || t.serial.serialCarrierLost() == 0) return;
+  t.serial.serialClose();
+  TextScreen& screen = t.console.screen();
+  screen.setWindow(kScreenRows);
+  screen.clearWindow();
+  screen.newLine();
+  screen.setColour(12, 0);
+  screen.write("Carrier Dropped !!!");
+  screen.newLine();
+  t.state.localMode = 1;
+  endVisit(t, exitCarrierLost);
+}
+
+void minuteTick(Terminal& t) {
+  t.state.minutesLeft = clamp16(static_cast<long long>(t.state.minutesLeft) - 1);
+  redrawMinutes(t);
+  int left = t.state.minutesLeft;
+  if (left >= 1 && left <= 3 && t.lastWarning != left) {
+    t.lastWarning = left;
+    giveWarning(t);
+    return;
+  }
+  // At or below 0: a visit that began with no time left ends at its first tick too.
+  if (left <= 0) timeLimitExceeded(t);
+}
+
+void sysopRecall(Terminal& t) {
+  sendLine(t);
+  sendLine(t);
+  send(t, Colour::red, "Sysop has requested that you return to ");
+  send(t, Colour::yellow, t.state.bbsName);
+  sendLine(t);
+  sendLine(t);
+  sendLine(t);
+  send(t, Colour::white, "Closing the ");
+  send(t, Colour::white, "Door and Returning to ");
+  send(t, Colour::white, t.state.bbsName);
+  sendLine(t);
+  sendLineIn(t, Colour::white, "Please Wait...");
+  sendLineIn(t, Colour::white, "");
+  endVisit(t, exitSysopRecall);
+}
+
+void drawStatusLine(Terminal& t) {
+  TextScreen& screen = t.console.screen();
+  screen.setWindow(kScreenRows);
+  clearScreen(t);
+  screen.clearWindow();
+
+  std::string status = std::string(productName) + " " + std::string(versionText);
+  int statusColumn = (79 - static_cast<int>(status.size())) / 2;
+
+  screen.setColour(15, 1);
+  screen.showCursor(false);
+  for (int row : {kStatusRow, kHintRow}) {
+    screen.moveCursor(row, 1);
+    screen.write(std::string(kScreenCols, ' '));
+  }
+  screen.moveCursor(kStatusRow, 1);
+  tabTo(screen, 2);
+  screen.write(t.state.userName);
+  tabTo(screen, statusColumn);
+  screen.write(status);
+  tabTo(screen, 60);
+  screen.write("{" + t.state.connectLabel + "}");
+  tabTo(screen, kMinutesColumn);
+  screen.write(numberText(t.state.minutesLeft) + " ");
+  screen.newLine();
+  tabTo(screen, 56);
+  screen.write(std::string("[F10]=Return to ") + (t.state.bbsType == "LOCAL" ? "LOCAL" : "BBS"));
+
+  screen.setWindow(kGameWindowBottom);
+  sendYellow(t);
+  sendLine(t);
+  screen.moveCursor(1, 1);
+  screen.showCursor(true);
+}
+
+}  // namespace nox

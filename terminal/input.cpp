@@ -1,0 +1,113 @@
+#include "terminal/input.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/text_rules.h"
+#include "terminal/guards.h"
+#include "terminal/output.h"
+
+namespace nox {
+namespace {
+
+[[noreturn]] void idleTimeout(Terminal& t) {
+  clearBoth(t);
+  sendLine(t);
+  sendLine(t);
+  send(t, Colour::yellow, "No input in 3 minutes!");
+  sendLine(t);
+  sendLine(t);
+  send(t, Colour::white, "Exiting the game...");
+  sendLine(t);
+  endVisit(t, exitIdle);
+}
+
+// Blocks until a key or a byte may be there, the next tick falls due, or a
+// lone ESC ripens, so a waiting door uses no processor time.
+void waitForActivity(Terminal& t) {
+  t.console.present();
+  std::int64_t timeout = msUntilNextTick(t);
+  if (timeout < 0) timeout = kTickMs;
+  std::int64_t keyDelay = t.console.pendingKeyDelayMs();
+  if (keyDelay >= 0) timeout = std::min(timeout, keyDelay);
+  const std::array<int, 2> fds{t.console.waitFd(), t.serial.waitFd()};
+  t.clock.waitForInput(fds, timeout);
+}
+
+// Every byte the driver holds now, checking the carrier after each. A
+// caller who never stops sending gets cut into chunks of one buffer's worth.
+std::string readSerialChunk(Terminal& t) {
+  constexpr std::size_t kMaxChunk = 1024;
+  std::string chunk;
+  while (chunk.size() < kMaxChunk && t.serial.serialDataWaiting() != 0) {
+    chunk += static_cast<char>(t.serial.serialReadByte());
+    checkCarrier(t);
+  }
+  return chunk;
+}
+
+void eraseLast(Terminal& t) {
+  if (t.typedCount == 0) return;
+  t.console.screen().write(localEraseText);
+  sendToCaller(t, remoteEraseText);
+  t.inputLine.pop_back();
+  --t.typedCount;
+}
+
+// A chunk sorts after the text of byte 31 and before the text of byte 127.
+bool accepted(std::string_view chunk) {
+  return chunk > std::string_view("\x1f") && chunk < std::string_view("\x7f");
+}
+
+}  // namespace
+
+void readInput(Terminal& t) {
+  t.inputLine.clear();
+  t.typedCount = 0;
+  t.idleStart = t.state.minutesLeft;
+  t.serial.serialFlushInput();
+
+  for (;;) {
+    deliverPendingEvents(t);
+    if (t.idleStart - t.state.minutesLeft >= 3) idleTimeout(t);
+
+    std::string chunk = t.console.readKey();
+    if (chunk.empty()) {
+      checkCarrier(t);
+      if (t.serial.serialDataWaiting() == 0) {
+        waitForActivity(t);
+        continue;
+      }
+      chunk = readSerialChunk(t);
+    }
+
+    if (chunk == "\b") {
+      eraseLast(t);
+      continue;
+    }
+    if (chunk == "\r") {
+      sendLine(t);
+      return;
+    }
+    chunk = upperCase(chunk);
+    if (!accepted(chunk)) continue;
+
+    if (!t.singleKeyMode) {
+      // A flood must not grow the answer without bound: what does not fit is dropped.
+      std::size_t room = kMaxInputLine - std::min(kMaxInputLine, t.inputLine.size());
+      if (room == 0) continue;
+      if (chunk.size() > room) chunk.resize(room);
+    }
+    sendToCaller(t, chunk);
+    t.console.screen().write(chunk);
+    t.inputLine += chunk;
+    if (t.singleKeyMode) {
+      t.console.screen().newLine();
+      sendToCaller(t, crlf);
+      return;
+    }
+    t.typedCount += static_cast<int>(chunk.size());
+  }
+}
+
+}  // namespace nox

@@ -1,0 +1,112 @@
+#include "terminal/output.h"
+
+#include "terminal/guards.h"
+#include "terminal/input.h"
+
+namespace nox {
+namespace {
+
+constexpr int kGreen = 10, kCyan = 11, kRed = 12, kYellow = 14, kWhite = 15;
+
+// outLine and pendingColour are empty whenever no operation runs, also when
+// a carrier check ends the visit half-way.
+struct EmptyOnExit {
+  Terminal& t;
+  ~EmptyOnExit() {
+    t.outLine.clear();
+    t.pendingColour.clear();
+  }
+};
+
+// Steps shared by the colour operations and clearScreen, after the code is set.
+void emitFragment(Terminal& t) {
+  EmptyOnExit empty{t};
+  t.console.screen().write(t.outLine);
+  checkCarrier(t);
+  if (t.state.localMode == 0) {
+    t.serial.serialSend(t.pendingColour);
+    t.serial.serialSend(t.outLine);
+  }
+}
+
+}  // namespace
+
+void sendLine(Terminal& t) {
+  EmptyOnExit empty{t};
+  TextScreen& screen = t.console.screen();
+  if (t.state.localMode == 1) {
+    screen.write(t.outLine);
+    screen.newLine();
+    return;
+  }
+  t.serial.serialSend(t.pendingColour);
+  t.pendingColour.clear();
+  screen.write(t.outLine);
+  screen.newLine();
+  t.serial.serialSend(t.outLine);
+  t.serial.serialSend(crlf);
+  t.outLine.clear();
+  checkCarrier(t);
+}
+
+void sendColored(Terminal& t, int localColour, std::string_view code) {
+  t.console.screen().setColour(localColour, 0);
+  t.pendingColour = code;
+  emitFragment(t);
+}
+
+void sendGreen(Terminal& t) { sendColored(t, kGreen, t.codes.green); }
+void sendCyan(Terminal& t) { sendColored(t, kCyan, t.codes.cyan); }
+void sendRed(Terminal& t) { sendColored(t, kRed, t.codes.red); }
+void sendYellow(Terminal& t) { sendColored(t, kYellow, t.codes.yellow); }
+void sendWhite(Terminal& t) { sendColored(t, kWhite, t.codes.white); }
+
+void clearScreen(Terminal& t) {
+  t.pendingColour = t.codes.clear;
+  emitFragment(t);
+}
+
+void clearLocalWindow(Terminal& t) { t.console.screen().clearWindow(); }
+
+void clearBoth(Terminal& t) {
+  clearScreen(t);
+  clearLocalWindow(t);
+}
+
+void pausePrompt(Terminal& t) {
+  sendLine(t);
+  send(t, Colour::white, "                         Press [");
+  send(t, Colour::red, "ENTER");
+  send(t, Colour::white, "] to continue...");
+  readInput(t);
+}
+
+void enableAnsi(Terminal& t) {
+  t.codes = ColourCodes{"\x1b[1;32;40m", "\x1b[1;36;40m", "\x1b[1;31;40m",
+                        "\x1b[1;33;40m", "\x1b[1;37;40m", "\x1b[2J"};
+}
+
+void disableAnsi(Terminal& t) { t.codes = ColourCodes{}; }
+
+void send(Terminal& t, Colour colour, std::string_view text) {
+  t.outLine = text;
+  switch (colour) {
+    case Colour::plain: break;
+    case Colour::green: sendGreen(t); break;
+    case Colour::cyan: sendCyan(t); break;
+    case Colour::red: sendRed(t); break;
+    case Colour::yellow: sendYellow(t); break;
+    case Colour::white: sendWhite(t); break;
+  }
+}
+
+void sendLineIn(Terminal& t, Colour colour, std::string_view text) {
+  send(t, colour, text);
+  sendLine(t);
+}
+
+void sendToCaller(Terminal& t, std::string_view bytes) {
+  if (t.state.localMode == 0) t.serial.serialSend(bytes);
+}
+
+}  // namespace nox
