@@ -49,6 +49,8 @@ void showScoreBoard(Records& r);
 void writeBulletins(Records& r);
 // Shows and logs the failure, then ends the visit with exitFailure.
 [[noreturn]] void errorTrap(Records& r, int errorNumber);
+// The line errorTrap appends to "nox.Err"; the date starts in column 29.
+std::string errorLogLine(int errorNumber, std::string_view date, std::string_view time);
 
 // A score text as a dollar amount for display.
 std::string formatMoney(std::string_view scoreText);

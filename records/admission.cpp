@@ -1,0 +1,99 @@
+#include <algorithm>
+#include <limits>
+
+#include "platform/text_rules.h"
+#include "records/player_file.h"
+#include "records/records.h"
+#include "records/screen_lines.h"
+#include "terminal/output.h"
+
+namespace nox {
+namespace {
+
+constexpr int kStartingScore = 1000;
+constexpr std::string_view kStartingScoreText = " 1000";
+
+constexpr Fragment kNoRoomScreen[] = {
+    {Colour::plain, ""},
+    {Colour::cyan, "                    Sorry, there is no room available in", false},
+    {Colour::cyan, "this game at the time."},
+    {Colour::plain, ""},
+    {Colour::yellow, "                    Try again later..."},
+};
+
+constexpr Fragment kOncePerDayScreen[] = {
+    {Colour::plain, ""},
+    {Colour::white, "                        You can only play this NOX door"},
+    {Colour::white, "                        once a day..."},
+};
+
+constexpr Fragment kBeatenLastTimeScreen[] = {
+    {Colour::plain, ""},
+    {Colour::white, "                    Last time on you", false},
+    {Colour::red, "  got whipped by the Joker!"},
+    {Colour::plain, ""},
+    {Colour::white, "                    Better luck this time!."},
+    {Colour::plain, ""},
+    {Colour::plain, ""},
+};
+
+std::int32_t scoreFromText(std::string_view scoreText) {
+  const long long value = roundHalfEven(scoreValue(scoreText));
+  return static_cast<std::int32_t>(std::clamp<long long>(
+      value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+bool playsWithoutLimit(std::string_view playLimit) {
+  return playLimit == "U" || playLimit == "u";
+}
+
+}  // namespace
+
+void loadPlayerFile(Records& r) {
+  r.table = readPlayerTable();
+  const std::string today = r.clock.dateText();
+  // Every matching row takes today's date; the last one is the caller's.
+  for (int s = 2; s <= r.table.lastSlot; ++s) {
+    PlayerEntry& row = r.table.slot(s);
+    if (!sameCaller(row.name, r.state.userName)) continue;
+    r.player.name = row.name;
+    r.player.previousDate = row.lastPlayed;
+    row.lastPlayed = today;
+    r.player.score = scoreFromText(row.scoreText);
+    r.player.slot = s;
+  }
+}
+
+void admitPlayer(Records& r) {
+  const bool known = !r.player.name.empty();
+  if (!known && (r.table.tableFull || r.table.lastSlot >= kPlayerSlots)) {
+    drawFragments(r, kNoRoomScreen);
+    endVisit(r, exitNoRoom);
+  }
+  if (!known) {
+    r.player.name = makeNameSafe(r.state.userName);
+    r.player.score = kStartingScore;
+    // A caller without a usable name plays as a guest: a row with an empty
+    // name would be taken for an empty slot and never found again.
+    if (!r.player.name.empty()) {
+      r.player.slot = ++r.table.lastSlot;
+      r.table.slot(r.player.slot) = {r.player.name, r.clock.dateText(),
+                                     std::string(kStartingScoreText)};
+    }
+    sendLine(r);
+    return;
+  }
+  if (!playsWithoutLimit(r.state.playLimit) && r.clock.dateText() == r.player.previousDate) {
+    drawFragments(r, kOncePerDayScreen);
+    endVisit(r, exitOncePerDay);
+  }
+  if (r.player.score <= 0) {
+    r.table.slot(r.player.slot).scoreText = kStartingScoreText;
+    r.player.score = kStartingScore;
+    clearBoth(r);
+    drawFragments(r, kBeatenLastTimeScreen);
+    pausePrompt(r);
+  }
+}
+
+}  // namespace nox

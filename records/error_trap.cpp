@@ -1,0 +1,55 @@
+#include <string>
+
+#include "platform/text_file.h"
+#include "platform/text_rules.h"
+#include "records/records.h"
+#include "terminal/output.h"
+
+namespace nox {
+namespace {
+
+constexpr const char* kErrorLogName = "nox.Err";
+constexpr std::size_t kTabWidth = 14;
+
+struct NamedFailure {
+  int number;
+  std::string_view text;
+};
+
+constexpr NamedFailure kNamedFailures[] = {
+    {57, "Comm Port I/O Error"},
+    {64, "Bad file name specified"},
+    {53, "File not found"},
+    {70, "Permission denied"},
+};
+
+}  // namespace
+
+// The date stands at the next 14-column tab stop after the number, which is
+// column 29 for numbers of one to three digits.
+std::string errorLogLine(int errorNumber, std::string_view date, std::string_view time) {
+  std::string line(productName);
+  line += " ERROR ";
+  line += std::to_string(errorNumber);
+  line += ' ';
+  line.resize((line.size() / kTabWidth + 1) * kTabWidth, ' ');
+  line += "on ";
+  line += date;
+  line += " at ";
+  line += time;
+  return line;
+}
+
+void errorTrap(Records& r, int errorNumber) {
+  for (const NamedFailure& named : kNamedFailures) {
+    if (named.number == errorNumber) sendLineIn(r, Colour::plain, named.text);
+  }
+  sendLineIn(r, Colour::plain,
+             "Please notify SYSOP, Program failure in " + std::string(productName));
+  sendLineIn(r, Colour::plain, "Error " + numberText(errorNumber));
+  // A failure here is not trapped again: it ends the program.
+  appendLine(kErrorLogName, errorLogLine(errorNumber, r.clock.dateText(), r.clock.timeText()));
+  endVisit(r, exitFailure);
+}
+
+}  // namespace nox

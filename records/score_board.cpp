@@ -1,0 +1,48 @@
+#include "platform/text_rules.h"
+#include "records/records.h"
+#include "records/report_text.h"
+#include "records/screen_lines.h"
+#include "terminal/output.h"
+
+namespace nox {
+namespace {
+
+constexpr int kRowsPerPage = 21;
+
+constexpr Fragment kScoreBoardHeader[] = {
+    {Colour::plain, ""},
+    {Colour::white, "                              NOX Scores"},
+    {Colour::red, "                       _______________________"},
+    {Colour::white, "        Name                    Score          Last Played"},
+};
+
+std::string boardRow(int place, const PlayerEntry& row) {
+  std::string line = place < 10 ? " " + std::to_string(place) : std::to_string(place);
+  line += ". ";
+  line += leftInColumn(row.name, 25);
+  line += rightInColumn(row.name.empty() ? std::string() : formatMoney(row.scoreText), 11);
+  line += "        ";
+  line += row.lastPlayed;
+  return line;
+}
+
+}  // namespace
+
+void showScoreBoard(Records& r) {
+  rankPlayers(r.table);
+  clearBoth(r);
+  drawFragments(r, kScoreBoardHeader);
+  int onPage = 0;
+  for (int s = 2; s <= r.table.lastSlot; ++s) {
+    sendLineIn(r, Colour::white, boardRow(s - 1, r.table.slot(s)));
+    if (++onPage == kRowsPerPage) {
+      onPage = 0;
+      sendLine(r);
+      pausePrompt(r);
+    }
+  }
+  sendLine(r);
+  pausePrompt(r);
+}
+
+}  // namespace nox
