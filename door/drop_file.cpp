@@ -1,0 +1,157 @@
+#include "door/drop_file.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/door_failure.h"
+#include "platform/text_file.h"
+#include "platform/text_rules.h"
+
+namespace nox {
+
+namespace {
+
+constexpr int kInputPastEnd = 62;
+constexpr std::size_t kPcboardRecordSize = 128;
+
+// What every layout tells, before it is put into DoorState.
+struct DropFacts {
+  std::string name;
+  int minutes = 0;
+  std::string graphics;
+  bool local = false;
+  std::string port;
+};
+
+// The lines of a text drop file, numbered from 1; a line the file does not
+// reach reads as empty, so a short file never indexes past its end.
+class DropLines {
+ public:
+  explicit DropLines(const std::string& path) : lines_(readLines(path)) {}
+  std::string_view operator[](std::size_t number) const {
+    return number >= 1 && number <= lines_.size() ? std::string_view(lines_[number - 1])
+                                                  : std::string_view();
+  }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+// The BBS's remaining time less two minutes of grace; a value beyond the
+// door's 16-bit integers is held at the nearest end instead of wrapping.
+int minutesFrom(double remaining) {
+  return clamp16(roundHalfEven(remaining - 2));
+}
+
+// "COM1" to "COM4" (with the suffix the layout writes) become "1" to "4";
+// any other text stays as the BBS wrote it.
+std::string comPortText(std::string_view text, std::string_view suffix) {
+  for (char digit = '1'; digit <= '4'; ++digit) {
+    if (text == std::string("COM") + digit + std::string(suffix)) return std::string(1, digit);
+  }
+  return std::string(text);
+}
+
+DropFacts readCallinfo(const std::string& path) {
+  const DropLines line(path);
+  DropFacts f;
+  f.name = trimBlanks(line[1]);
+  f.minutes = minutesFrom(leadingNumber(line[5]));
+  f.graphics = line[6];
+  f.local = line[28] == "LOCAL";
+  f.port = comPortText(line[29], "");
+  return f;
+}
+
+DropFacts readDoorSys(const std::string& path) {
+  const DropLines line(path);
+  DropFacts f;
+  f.local = line[1] == "COM0:";
+  f.port = comPortText(line[1], ":");
+  f.name = trimBlanks(line[10]);
+  f.minutes = minutesFrom(leadingNumber(line[19]));
+  f.graphics = upperCase(trimBlanks(line[20])) == "GR" ? "COLOR" : "MONO";
+  return f;
+}
+
+DropFacts readSfdoors(const std::string& path) {
+  const DropLines line(path);
+  DropFacts f;
+  f.name = trimBlanks(line[2]);
+  f.local = leadingNumber(line[5]) == 0;
+  const double port = leadingNumber(line[6]);
+  for (int n = 1; n <= 4; ++n) {
+    if (port == n) f.port = std::to_string(n);
+  }
+  f.minutes = minutesFrom(leadingNumber(line[7]));
+  f.graphics = line[10] == "TRUE" ? "COLOR" : "MONO";
+  return f;
+}
+
+DropFacts readDorinfo(const std::string& path) {
+  const DropLines line(path);
+  DropFacts f;
+  f.local = line[4] == "COM0";
+  f.port = comPortText(line[4], "");
+  f.name = trimBlanks(line[7]) + " " + trimBlanks(line[8]);
+  f.graphics = trimLeadingBlanks(line[10]) == "0" ? "MONO" : "COLOR";
+  f.minutes = minutesFrom(leadingNumber(line[12]));
+  return f;
+}
+
+// The fixed 128-byte record. A file that is missing or too short is a
+// failure: it is never created, and a record without data is never used.
+DropFacts readPcboard(const std::string& path) {
+  const std::string record = readBytes(path, kPcboardRecordSize);
+  if (record.size() < kPcboardRecordSize) throw DoorFailure{kInputPastEnd};
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(record[at]); };
+  DropFacts f;
+  f.graphics = record[11] == 'Y' || record[11] == 'y' ? "COLOR" : "MONO";
+  f.local = upperCase(record.substr(18, 5)) == "LOCAL";
+  f.name = trimBlanks(record.substr(84, 25));
+  const auto remaining = static_cast<std::int16_t>(byte(109) | byte(110) << 8);
+  f.minutes = minutesFrom(remaining);
+  const char port = record[125];
+  if (port >= '1' && port <= '4') f.port = std::string(1, port);
+  return f;
+}
+
+struct Layout {
+  std::string_view bbsType;
+  DropFacts (*read)(const std::string& path);
+};
+
+constexpr Layout kLayouts[] = {
+    {"QBBS", readDorinfo},
+    {"SPITFIRE", readSfdoors},
+    {"GAP", readDoorSys},
+    {"PCB", readPcboard},
+};
+
+DropFacts readLayout(const std::string& bbsType, const std::string& path) {
+  for (const Layout& layout : kLayouts) {
+    if (layout.bbsType == bbsType) return layout.read(path);
+  }
+  return readCallinfo(path);
+}
+
+}  // namespace
+
+void readDropFile(DoorState& s) {
+  const DropFacts f = readLayout(s.bbsType, s.dropFilePath);
+  s.userName = makeNameSafe(f.name);
+  s.minutesLeft = f.minutes;
+  s.graphicsMode = f.graphics;
+  if (f.local) {
+    s.localMode = 1;
+    s.connectLabel = "Local";
+    s.portText = "0";
+  } else {
+    s.portText = f.port;
+    s.connectLabel = "Current";
+  }
+}
+
+}  // namespace nox

@@ -1,0 +1,339 @@
+#include "door/drop_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/door_failure.h"
+#include "tests/support/scratch_dir.h"
+
+namespace nox {
+namespace {
+
+using LineSet = std::map<int, std::string>;
+
+// A text drop file of count lines, the given ones filled, every other empty.
+std::string textFile(const LineSet& set, int count, const char* lineEnd = "\r\n") {
+  std::string text;
+  for (int n = 1; n <= count; ++n) {
+    const auto it = set.find(n);
+    text += (it == set.end() ? std::string() : it->second) + lineEnd;
+  }
+  return text;
+}
+
+void writeRaw(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct Expect {
+  std::string name;
+  int minutes;
+  std::string graphics;
+  std::string port;
+  bool local;
+};
+
+struct Case {
+  const char* what;
+  std::string file;
+  Expect expect;
+};
+
+class DropFileTest : public ::testing::Test {
+ protected:
+  DoorState read(const std::string& bbsType, const std::string& fileName, const std::string& bytes,
+                 const std::string& askedName = "") {
+    writeRaw(fileName, bytes);
+    DoorState s;
+    s.bbsType = bbsType;
+    s.dropFilePath = askedName.empty() ? fileName : askedName;
+    readDropFile(s);
+    std::filesystem::remove(fileName);
+    return s;
+  }
+
+  void check(const std::string& bbsType, const char* fileName, const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      const DoorState s = read(bbsType, fileName, c.file);
+      const Expect& e = c.expect;
+      EXPECT_EQ(s.userName, e.name) << c.what;
+      EXPECT_EQ(s.minutesLeft, e.minutes) << c.what;
+      EXPECT_EQ(s.graphicsMode, e.graphics) << c.what;
+      EXPECT_EQ(s.portText, e.local ? "0" : e.port) << c.what;
+      EXPECT_EQ(s.localMode, e.local ? 1 : 0) << c.what;
+      EXPECT_EQ(s.connectLabel, e.local ? "Local" : "Current") << c.what;
+    }
+  }
+
+  testing::ScratchDir dir;
+};
+
+LineSet callinfo(const char* graphics, const char* local, const char* port, const char* time) {
+  return {{1, "  John Smith  "}, {5, time}, {6, graphics}, {28, local}, {29, port}};
+}
+
+TEST_F(DropFileTest, Callinfo) {
+  const Expect remote2{"John Smith", 43, "COLOR", "2", false};
+  check("WILDCAT", "CALLINFO.BBS",
+        {
+            {"COM1",
+             textFile(callinfo("COLOR", "REMOTE", "COM1", "45"), 40),
+             {"John Smith", 43, "COLOR", "1", false}},
+            {"COM2", textFile(callinfo("COLOR", "REMOTE", "COM2", "45"), 29), remote2},
+            {"COM3",
+             textFile(callinfo("MONO", "", "COM3", "45"), 29),
+             {"John Smith", 43, "MONO", "3", false}},
+            {"COM4",
+             textFile(callinfo("COLOR", "", "COM4", "45"), 29),
+             {"John Smith", 43, "COLOR", "4", false}},
+            {"local logon",
+             textFile(callinfo("COLOR", "LOCAL", "COM1", "45"), 29),
+             {"John Smith", 43, "COLOR", "", true}},
+            {"local in small letters is remote",
+             textFile(callinfo("COLOR", "local", "COM2", "45"), 29), remote2},
+            {"colour word kept as written",
+             textFile(callinfo("color", "", "COM2", "45"), 29),
+             {"John Smith", 43, "color", "2", false}},
+            {"plain digit port", textFile(callinfo("COLOR", "", "2", "45"), 29), remote2},
+            {"unknown port kept",
+             textFile(callinfo("COLOR", "", "COM5", "45"), 29),
+             {"John Smith", 43, "COLOR", "COM5", false}},
+            {"bare LF", textFile(callinfo("COLOR", "", "COM2", "45"), 29, "\n"), remote2},
+            {"no line end after line 29",
+             textFile(callinfo("COLOR", "", "COM2", "45"), 28) + "COM2", remote2},
+            {"time of 1",
+             textFile(callinfo("COLOR", "", "COM2", "1"), 29),
+             {"John Smith", -1, "COLOR", "2", false}},
+            {"time with a fraction",
+             textFile(callinfo("COLOR", "", "COM2", " 44.5 min"), 29),
+             {"John Smith", 42, "COLOR", "2", false}},
+            {"time beyond 16 bits",
+             textFile(callinfo("COLOR", "", "COM2", "99999"), 29),
+             {"John Smith", 32767, "COLOR", "2", false}},
+            {"time far below",
+             textFile(callinfo("COLOR", "", "COM2", "-40000"), 29),
+             {"John Smith", -32768, "COLOR", "2", false}},
+            {"short file", textFile({{1, "Ann"}}, 3), {"Ann", -2, "", "", false}},
+            {"empty file", "", {"", -2, "", "", false}},
+            {"hundreds of lines", textFile(callinfo("COLOR", "", "COM2", "45"), 500), remote2},
+        });
+}
+
+TEST_F(DropFileTest, CallinfoMixedLineEnds) {
+  std::string bytes = textFile({{1, "Mixed Ends"}, {5, "45"}, {6, "MONO"}}, 10, "\n");
+  bytes += textFile({{18, "LOCAL"}}, 19, "\r\n");  // lines 11 to 29
+  const DoorState s = read("ANYTHING", "callinfo.bbs", bytes);
+  EXPECT_EQ(s.userName, "Mixed Ends");
+  EXPECT_EQ(s.minutesLeft, 43);
+  EXPECT_EQ(s.localMode, 1);
+}
+
+LineSet doorSys(const char* port, const char* graphics, const char* time = "45") {
+  return {{1, port}, {10, " Mary Jones "}, {19, time}, {20, graphics}};
+}
+
+TEST_F(DropFileTest, DoorSys) {
+  check(
+      "GAP", "DOOR.SYS",
+      {
+          {"COM1:", textFile(doorSys("COM1:", "GR"), 52), {"Mary Jones", 43, "COLOR", "1", false}},
+          {"COM2:",
+           textFile(doorSys("COM2:", " gr "), 20),
+           {"Mary Jones", 43, "COLOR", "2", false}},
+          {"COM3:", textFile(doorSys("COM3:", "NG"), 20), {"Mary Jones", 43, "MONO", "3", false}},
+          {"COM4:", textFile(doorSys("COM4:", "7E"), 20), {"Mary Jones", 43, "MONO", "4", false}},
+          {"local logon",
+           textFile(doorSys("COM0:", "GR"), 20),
+           {"Mary Jones", 43, "COLOR", "", true}},
+          {"COM0 without colon is not local",
+           textFile(doorSys("COM0", "GR"), 20),
+           {"Mary Jones", 43, "COLOR", "COM0", false}},
+          {"COM1 without colon kept",
+           textFile(doorSys("COM1", "GR"), 20),
+           {"Mary Jones", 43, "COLOR", "COM1", false}},
+          {"missing time",
+           textFile(doorSys("COM1:", "GR", ""), 20),
+           {"Mary Jones", -2, "COLOR", "1", false}},
+          {"short file", textFile({{1, "COM2:"}}, 1), {"", -2, "MONO", "2", false}},
+      });
+}
+
+LineSet sfdoors(const char* local, const char* port, const char* graphics) {
+  return {{2, "Bob  Lee "}, {5, local}, {6, port}, {7, "45"}, {10, graphics}};
+}
+
+TEST_F(DropFileTest, Sfdoors) {
+  check(
+      "SPITFIRE", "SFDOORS.DAT",
+      {
+          {"COM1",
+           textFile(sfdoors("2400", "1", "TRUE"), 12),
+           {"Bob  Lee", 43, "COLOR", "1", false}},
+          {"COM2", textFile(sfdoors("1", "2", "TRUE"), 10), {"Bob  Lee", 43, "COLOR", "2", false}},
+          {"COM3", textFile(sfdoors("1", "3", "FALSE"), 10), {"Bob  Lee", 43, "MONO", "3", false}},
+          {"COM4", textFile(sfdoors("1", " 4", "TRUE"), 10), {"Bob  Lee", 43, "COLOR", "4", false}},
+          {"True is not TRUE",
+           textFile(sfdoors("1", "2", "True"), 10),
+           {"Bob  Lee", 43, "MONO", "2", false}},
+          {"port 5 leaves it empty",
+           textFile(sfdoors("9600", "5", "TRUE"), 10),
+           {"Bob  Lee", 43, "COLOR", "", false}},
+          {"local logon",
+           textFile(sfdoors("0", "1", "TRUE"), 10),
+           {"Bob  Lee", 43, "COLOR", "", true}},
+          {"short file reads as local", textFile({{2, "Bob"}}, 2), {"Bob", -2, "MONO", "", true}},
+      });
+}
+
+LineSet dorinfo(const char* port, const char* graphics, const char* last = "Smith") {
+  return {{4, port}, {7, "  Ann "}, {8, last}, {10, graphics}, {12, "45"}};
+}
+
+TEST_F(DropFileTest, Dorinfo) {
+  check(
+      "QBBS", "DORINFO1.DEF",
+      {
+          {"COM1", textFile(dorinfo("COM1", "1"), 13), {"Ann Smith", 43, "COLOR", "1", false}},
+          {"COM2", textFile(dorinfo("COM2", "2"), 12), {"Ann Smith", 43, "COLOR", "2", false}},
+          {"COM3", textFile(dorinfo("COM3", "0"), 12), {"Ann Smith", 43, "MONO", "3", false}},
+          {"COM4", textFile(dorinfo("COM4", "   0"), 12), {"Ann Smith", 43, "MONO", "4", false}},
+          {"zero with a blank after",
+           textFile(dorinfo("COM4", "0 "), 12),
+           {"Ann Smith", 43, "COLOR", "4", false}},
+          {"local logon", textFile(dorinfo("COM0", "1"), 12), {"Ann Smith", 43, "COLOR", "", true}},
+          {"COM1: with colon kept",
+           textFile(dorinfo("COM1:", "1"), 12),
+           {"Ann Smith", 43, "COLOR", "COM1:", false}},
+          {"empty last name",
+           textFile(dorinfo("COM1", "1", ""), 12),
+           {"Ann", 43, "COLOR", "1", false}},
+          {"short file", textFile({{4, "COM2"}}, 4), {"", -2, "COLOR", "2", false}},
+      });
+}
+
+std::string pcboard(char graphics, const std::string& field18, const std::string& name,
+                    std::int16_t minutes, char port) {
+  std::string record(128, ' ');
+  record[11] = graphics;
+  record.replace(18, field18.size(), field18);
+  record.replace(84, name.size(), name);
+  const auto bits = static_cast<std::uint16_t>(minutes);
+  record[109] = static_cast<char>(bits & 0xff);
+  record[110] = static_cast<char>(bits >> 8);
+  record[125] = port;
+  return record;
+}
+
+TEST_F(DropFileTest, Pcboard) {
+  check("PCB", "PCBOARD.SYS",
+        {
+            {"COM1 colour",
+             pcboard('Y', "REMOT", "  Joe Bloggs", 45, '1'),
+             {"Joe Bloggs", 43, "COLOR", "1", false}},
+            {"COM2 small y",
+             pcboard('y', "-1   ", "Joe Bloggs", 45, '2'),
+             {"Joe Bloggs", 43, "COLOR", "2", false}},
+            {"COM3 N",
+             pcboard('N', "     ", "Joe Bloggs", 45, '3'),
+             {"Joe Bloggs", 43, "MONO", "3", false}},
+            {"COM4 7",
+             pcboard('7', "     ", "Joe Bloggs", 45, '4'),
+             {"Joe Bloggs", 43, "MONO", "4", false}},
+            {"other port",
+             pcboard('Y', "     ", "Joe Bloggs", 45, '0'),
+             {"Joe Bloggs", 43, "COLOR", "", false}},
+            {"Local",
+             pcboard('Y', "Local", "Joe Bloggs", 45, '1'),
+             {"Joe Bloggs", 43, "COLOR", "", true}},
+            {"LOCAL",
+             pcboard('N', "LOCAL", "Joe Bloggs", 1, '2'),
+             {"Joe Bloggs", -1, "MONO", "", true}},
+            {"high byte of time",
+             pcboard('Y', "     ", "Joe Bloggs", 300, '1'),
+             {"Joe Bloggs", 298, "COLOR", "1", false}},
+            {"lowest time held",
+             pcboard('Y', "     ", "Joe Bloggs", -32768, '1'),
+             {"Joe Bloggs", -32768, "COLOR", "1", false}},
+            {"longer file",
+             pcboard('Y', "     ", "Joe Bloggs", 45, '1') + "more",
+             {"Joe Bloggs", 43, "COLOR", "1", false}},
+            {"full-width name",
+             pcboard('Y', "     ", std::string(25, 'Z'), 45, '1'),
+             {std::string(25, 'Z'), 43, "COLOR", "1", false}},
+        });
+}
+
+TEST_F(DropFileTest, PcboardMissingOrShortFailsAndIsNeverCreated) {
+  DoorState s;
+  s.bbsType = "PCB";
+  s.dropFilePath = "PCBOARD.SYS";
+  try {
+    readDropFile(s);
+    ADD_FAILURE() << "a missing record was accepted";
+  } catch (const DoorFailure& failure) {
+    EXPECT_EQ(failure.errorNumber, 53);
+  }
+  EXPECT_FALSE(std::filesystem::exists("PCBOARD.SYS"));
+  writeRaw("PCBOARD.SYS", pcboard('Y', "     ", "Joe", 45, '1').substr(0, 127));
+  try {
+    readDropFile(s);
+    ADD_FAILURE() << "a short record was accepted";
+  } catch (const DoorFailure& failure) {
+    EXPECT_EQ(failure.errorNumber, 62);
+  }
+  EXPECT_EQ(s.userName, "") << "nothing is taken from a short record";
+}
+
+TEST_F(DropFileTest, MissingTextFileIsFileNotFound) {
+  for (const char* type : {"WILDCAT", "GAP", "SPITFIRE", "QBBS"}) {
+    DoorState s;
+    s.bbsType = type;
+    s.dropFilePath = "absent.bbs";
+    try {
+      readDropFile(s);
+      ADD_FAILURE() << type;
+    } catch (const DoorFailure& failure) {
+      EXPECT_EQ(failure.errorNumber, 53) << type;
+    }
+  }
+}
+
+TEST_F(DropFileTest, NamesAreMadeSafe) {
+  const std::pair<std::string, std::string> names[] = {
+      {"  Ann  Lee  ", "Ann  Lee"},
+      {"Jo\"e\" Q", "Jo'e' Q"},
+      {std::string("\x1b[2J\x01"
+                   "Eve\x7f\t",
+                   10),
+       "[2JEve"},
+  };
+  for (const auto& [raw, safe] : names) {
+    EXPECT_EQ(read("GAP", "DOOR.SYS", textFile({{1, "COM1:"}, {10, raw}}, 20)).userName, safe);
+    EXPECT_EQ(read("PCB", "PCBOARD.SYS", pcboard('Y', "     ", raw, 45, '1')).userName, safe);
+  }
+}
+
+TEST_F(DropFileTest, FileNameInAnyLetterCase) {
+  const DoorState s = read("GAP", "door.sys", textFile(doorSys("COM2:", "GR"), 20), "DOOR.SYS");
+  EXPECT_EQ(s.userName, "Mary Jones");
+  EXPECT_EQ(s.portText, "2");
+}
+
+TEST_F(DropFileTest, RemoteLogonLeavesLocalModeAlone) {
+  writeRaw("DOOR.SYS", textFile(doorSys("COM1:", "GR"), 20));
+  DoorState s;
+  s.bbsType = "GAP";
+  s.dropFilePath = "DOOR.SYS";
+  s.localMode = 1;
+  readDropFile(s);
+  EXPECT_EQ(s.localMode, 1);
+  EXPECT_EQ(s.portText, "1");
+}
+
+}  // namespace
+}  // namespace nox
