@@ -1,0 +1,239 @@
+#include "setup/setup_dialogue.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/door_failure.h"
+#include "platform/text_file.h"
+
+namespace nox {
+namespace {
+
+constexpr std::size_t kMaxAnswer = 255;
+constexpr int keep = -1;                  // no colour change
+constexpr std::string_view kEmpty = " ";  // an empty line is one blank
+
+enum class End { line, none, answer };
+
+struct Row {
+  int colour;
+  std::string_view text;
+  End end;
+};
+
+constexpr Row kTypeScreen[] = {
+    {14, kEmpty, End::line},
+    {keep, "                      NOXMAN SETUP PROGRAM", End::line},
+    {15, "                  ---------------------------", End::line},
+    {keep, kEmpty, End::line},
+    {keep, kEmpty, End::line},
+    {15, "              Answer all Questions to setup NoxMan", End::line},
+    {14, kEmpty, End::line},
+    {keep, kEmpty, End::line},
+    {keep, "                Choose BBS software type your running.", End::line},
+    {keep, kEmpty, End::line},
+    {keep, "               1. Wildcat prior to Ver. 3.0 (or callinfo.bbs compatible)", End::line},
+    {keep, "               2. Spitfire (or SFDoors.dat compatible)", End::line},
+    {keep, "               3. GAP or WILDCAT 3.0+ (or Door.sys compatible)", End::line},
+    {keep, "               4. PCBoard (or PCBoard.sys compatible)", End::line},
+    {keep, "               5. QuickBBS (or Dorinfox.def compatible)", End::line},
+    {15, "                 ==>", End::answer},
+};
+
+// The nine answers come in the order of the lines of "Nox.cfg".
+constexpr Row kConfigScreen[] = {
+    {keep, kEmpty, End::line},
+    {14, "                   Configuration File Setup", End::line},
+    {15, "                   ------------------------", End::line},
+    {keep, kEmpty, End::line},
+    {3, "Enter name of BBS : ", End::answer},
+    {keep, "Your first name : ", End::answer},
+    {keep, "Your Last name : ", End::answer},
+    {15, "Board Information File Path and Name ", End::line},
+    {keep, "This is the path to the following depending on BBS Software", End::line},
+    {keep, "Wildcat prior to 3.0 --> Callinfo.bbs       Spitfire --> SFDoors.dat", End::line},
+    {keep, "GAP or Wildcat 3.0+  --> Door.sys           PCBoard ---> PCBoard.sys", End::line},
+    {keep, "QuickBBS -> DorinfoX.def (the X is 1 or 2 for whichever node)", End::line},
+    {keep, kEmpty, End::line},
+    {3, "A proper example would be: C:\\Wildcat\\Callinfo.bbs", End::line},
+    {15, "File Path and Name =>", End::none},
+    {3, "", End::answer},
+    {keep, "Path to color bulletin (Ex: C:\\bulletin\\Color.SCR) : ", End::line},
+    {keep, "=>", End::answer},
+    {keep, "Path to mono Bulletin (Ex: C:\\Bulletin\\Mono.BBS) : ", End::line},
+    {keep, "=>", End::answer},
+    {keep, "Baud Rate to Lock DTE or NO for no lock : ", End::answer},
+    {keep, "Enter LOG for user Log or N for None : ", End::answer},
+    {keep, "Enter U for Unlimited plays or O for Once per Day : ", End::answer},
+};
+
+constexpr Row kDoneScreen[] = {
+    {keep, kEmpty, End::line},
+    {5, "Your Nox.Cfg File Was Created!", End::line},
+};
+
+constexpr std::size_t answersIn(std::span<const Row> rows) {
+  return static_cast<std::size_t>(
+      std::count_if(rows.begin(), rows.end(), [](const Row& r) { return r.end == End::answer; }));
+}
+static_assert(answersIn(kTypeScreen) == 1);
+static_assert(answersIn(kConfigScreen) == 9);
+
+struct BbsChoice {
+  std::string_view answer;
+  std::string_view word;  // empty: "board.txt" is left alone
+};
+
+constexpr BbsChoice kChoices[] = {
+    {"1", ""}, {"2", "SPITFIRE"}, {"3", "GAP"}, {"4", "PCB"}, {"5", "QBBS"},
+};
+
+struct ColourCode {
+  int colour;
+  std::string_view code;
+};
+
+constexpr ColourCode kColourCodes[] = {
+    {3, "\x1b[0;36;40m"},
+    {5, "\x1b[0;35;40m"},
+    {14, "\x1b[1;33;40m"},
+    {15, "\x1b[1;37;40m"},
+};
+
+struct ErrorName {
+  int number;
+  std::string_view name;
+};
+
+constexpr ErrorName kErrorNames[] = {
+    {53, "file not found"},         {57, "device I/O error"},  {61, "disk full"},
+    {64, "bad file name"},          {70, "permission denied"}, {71, "disk not ready"},
+    {75, "path/file access error"}, {76, "path not found"},
+};
+
+class Screen {
+ public:
+  Screen(std::ostream& out, bool ansi) : out_(out), ansi_(ansi) {}
+
+  void clear() {
+    if (ansi_) out_ << "\x1b[2J\x1b[H";
+  }
+  void colour(int c) {
+    if (!ansi_ || c == keep) return;
+    for (const ColourCode& cc : kColourCodes) {
+      if (cc.colour == c) out_ << cc.code;
+    }
+  }
+  // Leaves the terminal in its own colours for whatever runs next.
+  void restore() {
+    if (ansi_) out_ << "\x1b[0m";
+    out_.flush();
+  }
+  void write(std::string_view text) { out_ << text; }
+  void endLine() { out_ << '\n'; }
+  void flush() { out_.flush(); }
+
+ private:
+  std::ostream& out_;
+  bool ansi_;
+};
+
+// One answer up to its line end, cut to kMaxAnswer bytes; the rest of a long
+// line is read and dropped. A CR ending the line comes from an answer file
+// edited on DOS, not from the keyboard. Nothing left: no answer.
+std::optional<std::string> readAnswer(std::istream& in) {
+  std::string answer;
+  std::size_t length = 0;
+  char last = 0;
+  char c = 0;
+  while (in.get(c) && c != '\n') {
+    if (answer.size() <= kMaxAnswer) answer.push_back(c);
+    last = c;
+    ++length;
+  }
+  if (length == 0 && in.eof()) return std::nullopt;
+  if (last == '\r' && length == answer.size()) answer.pop_back();
+  if (answer.size() > kMaxAnswer) answer.resize(kMaxAnswer);
+  return answer;
+}
+
+// Draws the rows; every answer row reads one answer into answers. False when
+// the input ended before the last answer.
+bool drawRows(Screen& screen, std::span<const Row> rows, std::istream& in,
+              std::vector<std::string>& answers) {
+  for (const Row& row : rows) {
+    screen.colour(row.colour);
+    screen.write(row.text);
+    if (row.end == End::line) screen.endLine();
+    if (row.end != End::answer) continue;
+    screen.flush();
+    std::optional<std::string> answer = readAnswer(in);
+    if (!answer) return false;
+    answers.push_back(std::move(*answer));
+  }
+  return true;
+}
+
+const BbsChoice* findChoice(std::string_view answer) {
+  for (const BbsChoice& c : kChoices) {
+    if (c.answer == answer) return &c;
+  }
+  return nullptr;
+}
+
+// The first screen until a valid choice; nullptr when the input ended.
+const BbsChoice* askBbsType(Screen& screen, std::istream& in) {
+  for (;;) {
+    screen.clear();
+    std::vector<std::string> answers;
+    if (!drawRows(screen, kTypeScreen, in, answers)) return nullptr;
+    if (const BbsChoice* choice = findChoice(answers.front())) return choice;
+  }
+}
+
+int dialogue(Screen& screen, std::istream& in) {
+  const BbsChoice* choice = askBbsType(screen, in);
+  if (choice == nullptr) return setupInputEnded;
+  if (!choice->word.empty()) replaceFile("board.txt", {std::string(choice->word)});
+
+  screen.clear();
+  std::vector<std::string> answers;
+  if (!drawRows(screen, kConfigScreen, in, answers)) return setupInputEnded;
+  replaceFile("Nox.cfg", answers);
+
+  drawRows(screen, kDoneScreen, in, answers);
+  return setupWritten;
+}
+
+void reportFailure(std::ostream& err, int number) {
+  err << "noxsetup: error " << number;
+  for (const ErrorName& e : kErrorNames) {
+    if (e.number == number) err << " (" << e.name << ")";
+  }
+  err << " while writing the configuration\n";
+  err.flush();
+}
+
+}  // namespace
+
+int runSetup(const SetupIo& io) {
+  Screen screen(io.out, io.ansi);
+  try {
+    int status = dialogue(screen, io.in);
+    screen.restore();
+    return status;
+  } catch (const DoorFailure& failure) {
+    screen.restore();
+    reportFailure(io.err, failure.errorNumber);
+    return setupFailed;
+  }
+}
+
+}  // namespace nox
