@@ -61,7 +61,7 @@ TEST_F(RunTest, LocalWithATrailingBlankIsAPathThatFails) {
   EXPECT_EQ(door.state.exitReason, exitFailure);
   EXPECT_EQ(status, statusFailure);
   EXPECT_EQ(serial.openCount, 0);
-  EXPECT_TRUE(screenShows("Closing the Door and Returning to "));
+  EXPECT_TRUE(screenShows("Closing the Door and Returning to"));
 }
 
 TEST_F(RunTest, MissingOrShortConfigurationEndsThroughTheErrorTrap) {
@@ -121,20 +121,29 @@ TEST_F(RunTest, RemoteCallerGetsTheClosingTextAndThePortIsHandedBack) {
   EXPECT_FALSE(console.attached);
 }
 
+// A remote caller of a BBS named THE CAVE, at the end of a visit.
+void endingVisit(DoorFixture& f) {
+  f.remoteCaller(true);
+  DoorState& s = f.door.state;
+  s.bbsName = "THE CAVE";
+  s.commandLine = "NOX.CFG";
+  s.colorBulletinPath = "color.ans";
+  s.monoBulletinPath = "mono.asc";
+  s.minutesLeft = 30;
+}
+
 class ShutdownTest : public RunTest {
  protected:
   void SetUp() override {
-    remoteCaller(true);
-    door.state.bbsName = "THE CAVE";
-    door.state.commandLine = "NOX.CFG";
-    door.state.minutesLeft = 30;
+    endingVisit(*this);
+    dir.write("nox.dat", "\"\",\"\",\"\"\r\n");
   }
 };
 
 TEST_F(ShutdownTest, ScoreBoardQuestionOnlyAtTheEndOfTheDay) {
   for (int reason : {exitQuit, exitBeaten, exitTimeUp, exitNoRoom, exitSysopRecall}) {
     DoorFixture fresh;
-    fresh.remoteCaller(true);
+    endingVisit(fresh);
     fresh.door.state.exitReason = reason;
     EXPECT_EQ(closeVisit(fresh.door), statusVisitEnded);
     EXPECT_EQ(fresh.serial.sent.find("score's"), std::string::npos) << reason;

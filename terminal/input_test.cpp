@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "terminal/guards.h"
 #include "terminal/output.h"
 #include "tests/support/door_fixture.h"
@@ -58,7 +60,7 @@ TEST_F(InputTest, BackspaceNeverErasesInSingleKeyMode) {
 
 TEST_F(InputTest, UnreadableKeysAreDroppedWithoutEcho) {
   remoteCaller();
-  for (std::string key : {"\x7f", "\t", "\x1b", std::string("\0H", 2), std::string("\0S", 2)}) {
+  for (const std::string& key : std::vector<std::string>{"\x7f", "\t", "\x1b", std::string("\0H", 2), std::string("\0S", 2)}) {
     console.pressChunk(key);
   }
   console.pressKeys("q");
