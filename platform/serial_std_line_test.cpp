@@ -1,0 +1,380 @@
+#include "platform/serial_std_line.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/signals.h"
+
+namespace nox {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kFlowBoth = 3;
+
+// The door's ends and the caller's ends of one kind of line.
+struct Line {
+  int doorIn = -1, doorOut = -1;
+  int callerIn = -1, callerOut = -1;  // the caller reads callerIn, writes callerOut
+};
+
+void closeFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+Line makePty() {
+  Line l;
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  EXPECT_GE(master, 0);
+  ::grantpt(master);
+  ::unlockpt(master);
+  const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  EXPECT_GE(slave, 0);
+  l.doorIn = l.doorOut = slave;
+  l.callerIn = l.callerOut = master;
+  return l;
+}
+
+Line makePipes() {
+  int toDoor[2], toCaller[2];
+  EXPECT_EQ(::pipe(toDoor), 0);
+  EXPECT_EQ(::pipe(toCaller), 0);
+  return {toDoor[0], toCaller[1], toCaller[0], toDoor[1]};
+}
+
+Line makeSocket() {
+  int s[2];
+  EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, s), 0);
+  return {s[0], s[0], s[1], s[1]};
+}
+
+enum class Kind { pty, pipes, socket };
+
+std::string kindName(const ::testing::TestParamInfo<Kind>& info) {
+  const char* names[] = {"Pty", "Pipes", "Socket"};
+  return names[static_cast<int>(info.param)];
+}
+
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    ASSERT_GT(n, 0);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// What arrives at fd within waitMs (stops early once want bytes are in).
+std::string readFor(int fd, int waitMs, std::size_t want = SIZE_MAX) {
+  std::string got;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  while (got.size() < want) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+    char buf[4096];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+class StdLineTest : public ::testing::TestWithParam<Kind> {
+ protected:
+  void SetUp() override {
+    switch (GetParam()) {
+      case Kind::pty:
+        line_ = makePty();
+        break;
+      case Kind::pipes:
+        line_ = makePipes();
+        break;
+      case Kind::socket:
+        line_ = makeSocket();
+        break;
+    }
+    serial_ = std::make_unique<StdLineSerial>(line_.doorIn, line_.doorOut);
+  }
+  void TearDown() override {
+    serial_.reset();
+    closeFd(line_.doorIn);
+    if (line_.doorOut != -1 && line_.doorOut != line_.doorIn) ::close(line_.doorOut);
+    closeFd(line_.callerIn);
+    if (line_.callerOut != -1 && line_.callerOut != line_.callerIn) ::close(line_.callerOut);
+  }
+  void hangUp() {
+    if (line_.callerOut != line_.callerIn) closeFd(line_.callerOut);
+    closeFd(line_.callerIn);
+    line_.callerOut = -1;
+  }
+  // Polls the door until it has buffered `count` bytes (the kernel may hand
+  // them over in pieces).
+  int waitForBuffered(int count) {
+    int waiting = 0;
+    for (int i = 0; i < 200 && waiting < count; ++i) {
+      waiting = serial_->serialDataWaiting();
+      if (waiting < count) std::this_thread::sleep_for(5ms);
+    }
+    return waiting;
+  }
+  std::string readDoor(std::size_t n) {
+    std::string got;
+    while (got.size() < n && waitForBuffered(1) > 0) {
+      got += static_cast<char>(serial_->serialReadByte());
+    }
+    return got;
+  }
+
+  Line line_;
+  std::unique_ptr<StdLineSerial> serial_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StdLineTest,
+                         ::testing::Values(Kind::pty, Kind::pipes, Kind::socket), kindName);
+
+TEST_P(StdLineTest, EveryByteValueTravelsBothWaysExactly) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  serial_->serialOpen(1, 0, 0, 0, 0, 0);  // no flow control: 17 and 19 are data
+  serial_->serialSend(all);
+  EXPECT_EQ(readFor(line_.callerIn, 2000, all.size()), all);
+  writeAll(line_.callerOut, all);
+  EXPECT_EQ(readDoor(all.size()), all);
+  EXPECT_EQ(serial_->serialReadByte(), 0) << "an empty buffer reads as 0";
+  EXPECT_EQ(serial_->serialCarrierLost(), 0);
+}
+
+TEST_P(StdLineTest, FlowBytesFromTheCallerAreNeverDelivered) {
+  serial_->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+  writeAll(line_.callerOut,
+           "a\x13"
+           "b\x11"
+           "c");
+  EXPECT_EQ(readDoor(3), "abc");
+  EXPECT_EQ(serial_->serialDataWaiting(), 0);
+}
+
+TEST_P(StdLineTest, CallerXoffPausesSendingUntilXon) {
+  serial_->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+  writeAll(line_.callerOut, "\x13");
+  ASSERT_EQ(waitForBuffered(1), 0);  // the door has taken the XOFF in
+  auto sending = std::async(std::launch::async, [&] { serial_->serialSend("HELLO"); });
+  EXPECT_EQ(sending.wait_for(300ms), std::future_status::timeout);
+  EXPECT_EQ(readFor(line_.callerIn, 100), "");
+  writeAll(line_.callerOut, "\x11");
+  EXPECT_EQ(sending.wait_for(5s), std::future_status::ready);
+  EXPECT_EQ(readFor(line_.callerIn, 2000, 5), "HELLO");
+}
+
+TEST_P(StdLineTest, HeldXoffIsIgnoredAfterTheStallLimit) {
+  serial_->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+  serial_->setStallLimitMs(200);
+  writeAll(line_.callerOut, "\x13");
+  waitForBuffered(1);
+  auto sending = std::async(std::launch::async, [&] { serial_->serialSend("late"); });
+  ASSERT_EQ(sending.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(readFor(line_.callerIn, 2000, 4), "late");
+  EXPECT_EQ(serial_->serialCarrierLost(), 0);
+}
+
+TEST_P(StdLineTest, LineThatTakesNothingCountsAsHungUp) {
+  serial_->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+  serial_->setStallLimitMs(200);
+  const std::string block(1 << 20, 'x');  // far beyond any kernel buffer
+  auto sending = std::async(std::launch::async, [&] { serial_->serialSend(block); });
+  ASSERT_EQ(sending.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(serial_->serialCarrierLost(), 1);
+}
+
+TEST_P(StdLineTest, PausesTheCallerAbove768AndResumesBelow256) {
+  serial_->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+  writeAll(line_.callerOut, std::string(768, 'a'));
+  ASSERT_EQ(waitForBuffered(768), 768);
+  EXPECT_EQ(readFor(line_.callerIn, 100), "") << "768 waiting is not yet too many";
+  writeAll(line_.callerOut, "b");
+  ASSERT_EQ(waitForBuffered(769), 769);
+  EXPECT_EQ(readFor(line_.callerIn, 1000, 1), "\x13");
+  for (int i = 0; i < 769 - 256; ++i) serial_->serialReadByte();
+  EXPECT_EQ(serial_->serialDataWaiting(), 256);
+  EXPECT_EQ(readFor(line_.callerIn, 100), "") << "256 left is not yet few enough";
+  serial_->serialReadByte();
+  EXPECT_EQ(readFor(line_.callerIn, 1000, 1), "\x11");
+}
+
+TEST_P(StdLineTest, FloodOfAMegabyteNeverGrowsTheBuffer) {
+  serial_->serialOpen(1, 0, 0, 0, 0, 0);
+  const std::size_t total = 1 << 20;
+  std::string flood(total, '\0');
+  for (std::size_t i = 0; i < total; ++i) flood[i] = static_cast<char>('A' + i % 26);
+  auto writing = std::async(std::launch::async, [&] { writeAll(line_.callerOut, flood); });
+  std::size_t received = 0, mismatches = 0;
+  int most = 0;
+  while (received < total) {
+    const int waiting = waitForBuffered(1);
+    ASSERT_GT(waiting, 0) << "stalled at " << received;
+    most = std::max(most, waiting);
+    for (int i = 0; i < waiting; ++i, ++received) {
+      if (serial_->serialReadByte() != 'A' + static_cast<int>(received % 26)) ++mismatches;
+    }
+  }
+  writing.get();
+  EXPECT_EQ(mismatches, 0u);
+  EXPECT_LE(most, 1024);
+  EXPECT_EQ(most, 1024) << "a flood should fill the buffer";
+}
+
+TEST_P(StdLineTest, FlushDiscardsBufferedAndKernelHeldBytes) {
+  serial_->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+  writeAll(line_.callerOut, std::string(3000, 'z'));
+  ASSERT_EQ(waitForBuffered(1024), 1024);
+  EXPECT_EQ(readFor(line_.callerIn, 1000, 1), "\x13");
+  std::this_thread::sleep_for(50ms);  // let the pty hand everything over
+  serial_->serialFlushInput();
+  EXPECT_EQ(serial_->serialDataWaiting(), 0);
+  EXPECT_EQ(readFor(line_.callerIn, 1000, 1), "\x11") << "an emptied buffer lets the caller go";
+  writeAll(line_.callerOut, "k");
+  EXPECT_EQ(readDoor(1), "k");
+}
+
+TEST_P(StdLineTest, HangUpLosesTheCarrierAndDropsSends) {
+  serial_->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+  writeAll(line_.callerOut, "unread");
+  waitForBuffered(6);
+  hangUp();
+  EXPECT_EQ(serial_->serialCarrierLost(), 1);
+  EXPECT_EQ(serial_->serialDataWaiting(), 0);
+  EXPECT_EQ(serial_->serialReadByte(), 0);
+  serial_->serialSend("nobody hears this");  // must neither block nor raise SIGPIPE
+  EXPECT_EQ(serial_->serialCarrierLost(), 1);
+}
+
+TEST_P(StdLineTest, HangUpIsSeenWhileSending) {
+  serial_->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+  hangUp();
+  serial_->serialSend(std::string(100000, 'q'));
+  EXPECT_EQ(serial_->serialCarrierLost(), 1);
+}
+
+TEST_P(StdLineTest, DescriptorsAreNonBlockingOnlyWhileOpen) {
+  const int inFlags = ::fcntl(line_.doorIn, F_GETFL);
+  const int outFlags = ::fcntl(line_.doorOut, F_GETFL);
+  serial_->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+  EXPECT_NE(::fcntl(line_.doorIn, F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_NE(::fcntl(line_.doorOut, F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_EQ(serial_->waitFd(), line_.doorIn);
+  serial_->serialClose();
+  serial_->serialClose();  // a second close does nothing
+  EXPECT_EQ(::fcntl(line_.doorIn, F_GETFL), inFlags);
+  EXPECT_EQ(::fcntl(line_.doorOut, F_GETFL), outFlags);
+  EXPECT_EQ(serial_->waitFd(), -1);
+}
+
+// A network bridge that stops sending shows no POLLHUP; only the read of
+// 0 bytes tells the caller has gone.
+TEST(StdLineSocket, HalfClosedByTheCallerLosesTheCarrier) {
+  Line line = makeSocket();
+  {
+    StdLineSerial serial(line.doorIn, line.doorOut);
+    serial.serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+    ASSERT_EQ(::shutdown(line.callerOut, SHUT_WR), 0);
+    EXPECT_EQ(serial.serialCarrierLost(), 1);
+  }
+  ::close(line.doorIn);
+  ::close(line.callerIn);
+}
+
+bool sameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         ::cfgetospeed(&a) == ::cfgetospeed(&b);
+}
+
+TEST(StdLineTty, RawWhileOpenAndRestoredExactlyOnCloseAndDestruction) {
+  Line line = makePty();
+  termios cooked{};
+  ASSERT_EQ(::tcgetattr(line.doorIn, &cooked), 0);
+  cooked.c_lflag |= ECHO | ICANON | ISIG;
+  cooked.c_iflag |= IXON | ICRNL;
+  cooked.c_oflag |= OPOST | ONLCR;
+  ASSERT_EQ(::tcsetattr(line.doorIn, TCSANOW, &cooked), 0);
+  ASSERT_EQ(::tcgetattr(line.doorIn, &cooked), 0);
+  for (bool byDestructor : {false, true}) {
+    SCOPED_TRACE(byDestructor ? "destructor" : "serialClose");
+    auto serial = std::make_unique<StdLineSerial>(line.doorIn, line.doorOut);
+    serial->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+    termios now{};
+    ASSERT_EQ(::tcgetattr(line.doorIn, &now), 0);
+    EXPECT_EQ(now.c_lflag & (ECHO | ICANON | ISIG), 0u);
+    EXPECT_EQ(now.c_iflag & (IXON | ICRNL), 0u);
+    EXPECT_EQ(now.c_oflag & OPOST, 0u);
+    // No echo and no line editing: the caller's bytes reach the door as typed.
+    writeAll(line.callerOut, "x\r");
+    EXPECT_EQ(readFor(line.callerIn, 100), "");
+    serial->serialSend("\r\n");
+    EXPECT_EQ(readFor(line.callerIn, 1000, 2), "\r\n");
+    if (byDestructor) {
+      serial.reset();
+    } else {
+      serial->serialClose();
+    }
+    ASSERT_EQ(::tcgetattr(line.doorIn, &now), 0);
+    EXPECT_TRUE(sameSettings(now, cooked));
+    ::tcflush(line.doorIn, TCIOFLUSH);
+  }
+  ::close(line.doorIn);
+  ::close(line.callerIn);
+}
+
+class HangupSignalTest : public ::testing::TestWithParam<int> {
+ protected:
+  void TearDown() override { resetHangupForTests(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Signals, HangupSignalTest, ::testing::Values(SIGHUP, SIGTERM));
+
+TEST_P(HangupSignalTest, IsRecordedWakesWaitsAndLosesTheCarrier) {
+  installHangupHandlers();
+  resetHangupForTests();
+  Line line = makeSocket();
+  {
+    StdLineSerial serial(line.doorIn, line.doorOut);
+    serial.serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+    EXPECT_EQ(serial.serialCarrierLost(), 0);
+    ASSERT_EQ(::raise(GetParam()), 0);
+    EXPECT_TRUE(hangupSignalled());
+    SystemClock clock;
+    const int fds[] = {serial.waitFd()};
+    const std::int64_t start = clock.monotonicMs();
+    clock.waitForInput(fds, 30'000);
+    EXPECT_LT(clock.monotonicMs() - start, 5'000) << "a signalled wait must return at once";
+    EXPECT_EQ(serial.serialCarrierLost(), 1);
+  }
+  ::close(line.doorIn);
+  ::close(line.callerIn);
+}
+
+TEST(SignalsTest, SigpipeIsIgnored) {
+  installHangupHandlers();
+  struct sigaction now {};
+  ::sigaction(SIGPIPE, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_IGN);
+}
+
+}  // namespace
+}  // namespace nox
