@@ -1,0 +1,334 @@
+// The program's console: the screen model, drawn with ncursesw once the
+// terminal on standard input and output is attached. Keys are read as raw
+// bytes from fd 0 and decoded here, so curses never blocks or translates.
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/key_decoder.h"
+
+namespace nox {
+
+namespace {
+
+std::int64_t nowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// A terminal the door can draw on: known to terminfo, not hard-copy, with
+// cursor addressing. Checked before newterm, which may exit on failure.
+bool terminalUsable() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') return false;
+  int err = 0;
+  if (setupterm(term, STDOUT_FILENO, &err) != OK) return false;
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  const bool usable = cup != nullptr && cup != reinterpret_cast<char*>(-1) &&
+                      tigetflag(const_cast<char*>("hc")) <= 0;
+  del_curterm(cur_term);
+  return usable;
+}
+
+// Restoring the terminal must also work from atexit, std::terminate and a
+// fatal signal, where no console object is reachable; so the saved settings
+// live here, one terminal per process.
+struct HeldTerminal {
+  std::atomic<bool> held{false};
+  termios saved{};
+  std::array<char, 128> resetText{};  // leaves the alternate screen, cursor back
+  std::size_t resetLength = 0;
+};
+HeldTerminal gHeld;
+
+constexpr std::array<int, 5> kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+std::array<struct sigaction, kFatalSignals.size()> gOldFatal{};
+std::terminate_handler gOldTerminate = nullptr;
+
+void restoreHeldTerminal() {
+  if (!gHeld.held.exchange(false)) return;
+  endwin();
+  std::fflush(stdout);
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &gHeld.saved);
+}
+
+// Only async-signal-safe calls: write the reset text, put the settings back,
+// then let the old handler (or the default) finish the job.
+void onFatalSignal(int sig, siginfo_t* info, void*) {
+  if (gHeld.held.exchange(false)) {
+    ssize_t ignored = write(STDOUT_FILENO, gHeld.resetText.data(), gHeld.resetLength);
+    (void)ignored;
+    tcsetattr(STDIN_FILENO, TCSANOW, &gHeld.saved);
+  }
+  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
+    if (kFatalSignals[i] == sig) sigaction(sig, &gOldFatal[i], nullptr);
+  }
+  // A fault repeats by itself on return; a sent signal must be raised again.
+  if (info == nullptr || info->si_code <= 0) raise(sig);
+}
+
+void onTerminate() {
+  restoreHeldTerminal();
+  if (gOldTerminate != nullptr) gOldTerminate();
+  std::abort();
+}
+
+void appendCapability(const char* name) {
+  const char* text = tigetstr(const_cast<char*>(name));
+  if (text == nullptr || text == reinterpret_cast<char*>(-1)) return;
+  const std::size_t len = std::strlen(text);
+  if (gHeld.resetLength + len > gHeld.resetText.size()) return;
+  std::memcpy(gHeld.resetText.data() + gHeld.resetLength, text, len);
+  gHeld.resetLength += len;
+}
+
+// Called once curses owns the terminal; the hooks are installed once per process.
+void holdTerminalSettings(const termios& saved) {
+  static bool hooksInstalled = false;
+  gHeld.saved = saved;
+  gHeld.resetLength = 0;
+  for (const char* cap : {"sgr0", "cnorm", "rmcup"}) appendCapability(cap);
+  gHeld.held = true;
+  if (hooksInstalled) return;
+  hooksInstalled = true;
+  std::atexit(restoreHeldTerminal);
+  gOldTerminate = std::set_terminate(onTerminate);
+  struct sigaction action {};
+  action.sa_sigaction = onFatalSignal;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
+    sigaction(kFatalSignals[i], &action, &gOldFatal[i]);
+  }
+}
+
+enum class ColourMode { mono, eight, sixteen };
+
+class HostConsole final : public Console {
+ public:
+  ~HostConsole() override { detach(); }
+
+  TextScreen& screen() override { return screen_; }
+  std::string readKey() override;
+  bool takeSysopEvent() override;
+  void present() override;
+  void attachTerminal() override;
+  int waitFd() const override { return attached_ && !inputClosed_ ? STDIN_FILENO : -1; }
+  std::int64_t pendingKeyDelayMs() const override;
+
+ private:
+  void pumpInput();
+  void setUpColours();
+  bool followTerminalSize();
+  void drawCell(int row, int col);
+  void placeCursor(int rows, int cols);
+  void detach();
+
+  TextScreen screen_;
+  KeyDecoder decoder_;
+  SCREEN* term_ = nullptr;
+  bool attached_ = false;
+  bool inputClosed_ = false;
+  bool utf8_ = true;
+  ColourMode colours_ = ColourMode::mono;
+  short pairBase_ = 1;
+  std::uint64_t drawnVersion_ = 0;
+  bool drawnOnce_ = false;
+  int cursorShown_ = -1;
+};
+
+std::string HostConsole::readKey() {
+  pumpInput();
+  return decoder_.takeKey();
+}
+
+bool HostConsole::takeSysopEvent() {
+  pumpInput();
+  return decoder_.takeSysopEvent();
+}
+
+std::int64_t HostConsole::pendingKeyDelayMs() const {
+  const std::int64_t deadline = decoder_.deadlineMs();
+  if (deadline < 0) return -1;
+  return std::max<std::int64_t>(0, deadline - nowMs());
+}
+
+void HostConsole::pumpInput() {
+  if (!attached_ || inputClosed_) return;
+  const std::int64_t now = nowMs();
+  unsigned char buf[256];
+  // Bounded, so a flood of input cannot hold the door here.
+  for (int rounds = 0; rounds < 16; ++rounds) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) break;
+    if ((p.revents & POLLIN) == 0) {
+      // Hung up with nothing left to read: stop waking the door for it.
+      inputClosed_ = (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+      break;
+    }
+    const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) break;
+    if (n <= 0) {
+      inputClosed_ = true;
+      break;
+    }
+    for (ssize_t i = 0; i < n; ++i) decoder_.push(buf[i], now);
+    if (static_cast<std::size_t>(n) < sizeof buf) break;
+  }
+  decoder_.expire(now);
+}
+
+// PC colour numbers 0-7 (black, blue, green, cyan, red, magenta, brown,
+// light grey) in curses order.
+constexpr std::array<short, 8> kCursesColour = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
+                                                COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
+                                                COLOR_YELLOW, COLOR_WHITE};
+
+// Without a UTF-8 locale the PC glyphs cannot be shown; these stand in.
+wchar_t asciiGlyph(std::uint8_t byte) {
+  if (byte >= 0x20 && byte < 0x7F) return byte;
+  if ((byte >= 0xB0 && byte <= 0xB2) || (byte >= 0xDB && byte <= 0xDF)) return L'#';
+  if (byte == 0xB3 || byte == 0xBA) return L'|';
+  if (byte == 0xC4 || byte == 0xCD) return L'-';
+  if (byte > 0xB3 && byte < 0xDB) return L'+';
+  return byte == 0 || byte == 0xFF ? L' ' : L'.';
+}
+
+void HostConsole::setUpColours() {
+  colours_ = ColourMode::mono;
+  if (!has_colors() || start_color() == ERR) return;
+  const bool sixteen = COLORS >= 16 && COLOR_PAIRS >= 128;
+  const int width = sixteen ? 16 : 8;
+  const int needed = width * 8;
+  if (!sixteen && (COLORS < 8 || COLOR_PAIRS < needed)) return;
+  colours_ = sixteen ? ColourMode::sixteen : ColourMode::eight;
+  // With pairs to spare every colour is set explicitly; otherwise light grey
+  // on black takes pair 0, the terminal's own colours.
+  pairBase_ = COLOR_PAIRS > needed ? 1 : 0;
+  for (int bg = 0; bg < 8; ++bg) {
+    for (int fg = 0; fg < width; ++fg) {
+      const int pair = bg * width + (fg ^ 7) + pairBase_;
+      if (pair == 0) continue;
+      const int bright = fg >= 8 ? 8 : 0;
+      init_pair(static_cast<short>(pair), static_cast<short>(kCursesColour[fg & 7] + bright),
+                kCursesColour[bg]);
+    }
+  }
+}
+
+void HostConsole::drawCell(int row, int col) {
+  const Cell& cell = screen_.cell(row, col);
+  const int fg = cell.attr & 0x0F;
+  const int bg = (cell.attr >> 4) & 0x07;
+  attr_t attrs = A_NORMAL;
+  short pair = 0;
+  if (colours_ == ColourMode::mono) {
+    if (fg >= 8) attrs |= A_BOLD;
+    if (bg != 0) attrs |= A_REVERSE;
+  } else {
+    const int width = colours_ == ColourMode::sixteen ? 16 : 8;
+    const int shown = colours_ == ColourMode::sixteen ? fg : fg & 7;
+    if (colours_ == ColourMode::eight && fg >= 8) attrs |= A_BOLD;
+    pair = static_cast<short>(bg * width + (shown ^ 7) + pairBase_);
+  }
+  const wchar_t glyph[2] = {
+      utf8_ ? static_cast<wchar_t>(cp437ToUnicode(cell.ch)) : asciiGlyph(cell.ch), L'\0'};
+  cchar_t cc{};
+  setcchar(&cc, glyph, attrs, pair, nullptr);
+  mvwadd_wch(stdscr, row - 1, col - 1, &cc);
+}
+
+// Keeps curses' idea of the size in step; curses itself only notices a
+// resize inside getch, which the door never calls.
+bool HostConsole::followTerminalSize() {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+  if (ws.ws_row == LINES && ws.ws_col == COLS) return false;
+  resizeterm(ws.ws_row, ws.ws_col);
+  return true;
+}
+
+void HostConsole::placeCursor(int rows, int cols) {
+  const bool fits = screen_.cursorRow() <= rows && screen_.cursorCol() <= cols;
+  const int visible = screen_.cursorVisible() && fits ? 1 : 0;
+  if (fits) wmove(stdscr, screen_.cursorRow() - 1, screen_.cursorCol() - 1);
+  if (visible != cursorShown_) {
+    curs_set(visible);
+    cursorShown_ = visible;
+  }
+}
+
+void HostConsole::present() {
+  if (!attached_) return;
+  const bool resized = followTerminalSize();
+  if (drawnOnce_ && !resized && screen_.version() == drawnVersion_) return;
+  if (!drawnOnce_ || resized) werase(stdscr);
+  // A smaller terminal shows the top left part that fits.
+  const int rows = std::min(LINES, kScreenRows);
+  const int cols = std::min(COLS, kScreenCols);
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 1; c <= cols; ++c) drawCell(r, c);
+  }
+  placeCursor(rows, cols);
+  wnoutrefresh(stdscr);
+  doupdate();
+  drawnVersion_ = screen_.version();
+  drawnOnce_ = true;
+}
+
+void HostConsole::attachTerminal() {
+  if (attached_ || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return;
+  std::setlocale(LC_ALL, "");
+  if (!terminalUsable()) return;
+  termios saved{};
+  if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
+  term_ = newterm(nullptr, stdout, stdin);
+  if (term_ == nullptr) return;
+  set_term(term_);
+  attached_ = true;
+  holdTerminalSettings(saved);
+  if (raw() == ERR || noecho() == ERR || nonl() == ERR) {
+    detach();
+    return;
+  }
+  intrflush(stdscr, FALSE);
+  utf8_ = MB_CUR_MAX > 1;
+  setUpColours();
+  drawnOnce_ = false;
+  cursorShown_ = -1;
+  present();
+}
+
+void HostConsole::detach() {
+  if (!attached_) return;
+  attached_ = false;
+  restoreHeldTerminal();
+  delscreen(term_);
+  term_ = nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<Console> makeHostConsole() {
+  return std::make_unique<HostConsole>();
+}
+
+}  // namespace nox
