@@ -143,6 +143,25 @@ std::string temporaryBeside(const std::string& path) {
   return path + ".nox-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
 }
 
+// A sysop may link a bulletin or the player file elsewhere; the file the link
+// names is the one replaced, and the link stays.
+std::string replacementTarget(const std::string& path) {
+  std::error_code ec;
+  if (!fs::is_symlink(path, ec)) return path;
+  const fs::path target = fs::canonical(path, ec);
+  return ec ? path : target.string();
+}
+
+// The rename is only lasting once the directory entry has reached the disk.
+void syncDirectoryOf(const std::string& path) {
+  std::string parent = fs::path(path).parent_path().string();
+  if (parent.empty()) parent = ".";
+  const int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
 }  // namespace
 
 std::string resolvePath(const std::string& path) {
@@ -198,16 +217,15 @@ std::string readBytes(const std::string& path, std::size_t count) {
 }
 
 void replaceFile(const std::string& given, const std::vector<std::string>& lines) {
-  const std::string path = checkedPath(given);
+  const std::string path = replacementTarget(checkedPath(given));
   const std::string temp = temporaryBeside(path);
   FileHandle file(openOrFail(temp, O_WRONLY | O_CREAT | O_EXCL, 0666));
-  int err = 0;
   struct stat old {};
   if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
     // Readers such as the BBS keep the access they had to the old file.
     (void)::fchmod(file.get(), old.st_mode & 07777);
   }
-  err = writeAll(file.get(), withLineEnds(lines));
+  int err = writeAll(file.get(), withLineEnds(lines));
   if (err == 0 && ::fsync(file.get()) != 0) err = errno;
   if (file.release() != 0 && err == 0) err = errno;
   if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
@@ -215,6 +233,7 @@ void replaceFile(const std::string& given, const std::vector<std::string>& lines
     ::unlink(temp.c_str());
     failWith(err, path);
   }
+  syncDirectoryOf(path);
 }
 
 void appendLine(const std::string& given, std::string_view line) {

@@ -128,6 +128,16 @@ TEST_F(TextFileTest, ReplaceWritesCrLfAndLeavesNoTemporary) {
   EXPECT_EQ(rawOf("nox.dat"), "");
 }
 
+TEST_F(TextFileTest, ReplaceThroughALinkKeepsTheLink) {
+  fs::create_directories("store");
+  writeRaw("store/real.ans", "old\r\n");
+  fs::create_symlink("store/real.ans", "Color.ans");
+  replaceFile("COLOR.ANS", {"new"});
+  EXPECT_TRUE(fs::is_symlink("Color.ans"));
+  EXPECT_EQ(rawOf("store/real.ans"), "new\r\n");
+  EXPECT_EQ(namesIn("store"), std::vector<std::string>{"real.ans"});
+}
+
 TEST_F(TextFileTest, FailedReplaceLeavesTheOldThingWholeAndNoTemporary) {
   // Renaming a file over a directory fails after the data was written.
   fs::create_directories("nox.dat");
