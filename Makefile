@@ -25,3 +25,14 @@ sanitize:
 
 clean:
 	rm -rf $(BUILD) build-asan
+
+# Installs under CMake's prefix (/usr/local unless PREFIX= is given);
+# DESTDIR= stages the tree elsewhere.
+.PHONY: install deb
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) $(if $(PREFIX),--prefix "$(PREFIX)")
+
+# A Debian package in $(BUILD)/, for apt-get install ./$(BUILD)/noxman_*.deb
+deb: build
+	cd $(BUILD) && cpack -G DEB
