@@ -26,7 +26,8 @@ std::string placeText(int place) {
 
 // The champion's name is cut so that the gaps of its line never go negative.
 std::string championName(const PlayerEntry& champion, std::size_t room) {
-  return champion.name.substr(0, room);
+  if (champion.name.size() <= room) return champion.name;
+  return trimBlanks(std::string_view(champion.name).substr(0, room));
 }
 
 std::string colourChampionLine(const PlayerEntry& champion) {

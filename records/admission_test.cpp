@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "records/records_fixture.h"
+
+namespace nox {
+namespace {
+
+using AdmitTest = RecordsTest;
+
+TEST_F(AdmitTest, FullTableTurnsAwayANewCaller) {
+  givenPlayers(numberedPlayers(50));
+  const std::string before = bytesOf("nox.dat");
+  openLine();
+  loadPlayerFile(r);
+  EXPECT_THROW(admitPlayer(r), VisitEnded);
+  EXPECT_EQ(r.state.exitReason, exitNoRoom);
+  EXPECT_EQ(console.row(2),
+            "                    Sorry, there is no room available inthis game at the time.");
+  EXPECT_EQ(console.row(4), "                    Try again later...");
+  const std::string cyan = "\x1b[1;36;40m";
+  EXPECT_EQ(serial.sent, "\r\n" + cyan +
+                             "                    Sorry, there is no room available in" + cyan +
+                             "this game at the time.\r\n\r\n\x1b[1;33;40m" +
+                             "                    Try again later...\r\n");
+  EXPECT_EQ(bytesOf("nox.dat"), before);
+}
+
+TEST_F(AdmitTest, FullTableStillAdmitsAListedPlayer) {
+  givenPlayers(numberedPlayers(50));
+  r.state.userName = "p50";
+  loadPlayerFile(r);
+  admitPlayer(r);
+  EXPECT_EQ(r.player.name, "P50");
+  EXPECT_EQ(r.player.slot, 51);
+}
+
+TEST_F(AdmitTest, NewPlayerTakesTheNextSlotAsNamed) {
+  for (int players : {0, 3, 49}) {
+    givenPlayers(numberedPlayers(players));
+    r.player = CurrentPlayer{};
+    r.state.userName = "John Smith";
+    loadPlayerFile(r);
+    admitPlayer(r);
+    const int slot = players + 2;
+    EXPECT_EQ(r.player.slot, slot);
+    EXPECT_EQ(r.table.lastSlot, slot);
+    EXPECT_EQ(r.player.name, "John Smith");
+    EXPECT_EQ(r.player.score, 1000);
+    EXPECT_EQ(r.player.previousDate, "");
+    EXPECT_EQ(r.table.slot(slot).name, "John Smith");
+    EXPECT_EQ(r.table.slot(slot).lastPlayed, "03-15-1990");
+    EXPECT_EQ(r.table.slot(slot).scoreText, " 1000");
+  }
+}
+
+TEST_F(AdmitTest, NewPlayerIsNeitherRefusedNorResetOnTheDayOfCreation) {
+  givenPlayers({});
+  openLine();
+  loadPlayerFile(r);
+  admitPlayer(r);
+  EXPECT_EQ(serial.sent, "\r\n");  // one empty line, nothing else
+  // Created today, so previousDate is empty and never equals today.
+  admitPlayer(r);
+  EXPECT_EQ(r.player.score, 1000);
+}
+
+TEST_F(AdmitTest, OnceADayUnlessTheLimitIsExactlyU) {
+  struct Case {
+    const char* limit;
+    bool unlimited;
+  };
+  const Case cases[] = {{"U", true}, {"u", true},   {"O", false}, {"o", false},
+                        {"", false}, {"U ", false}, {"X", false}};
+  for (const Case& c : cases) {
+    givenPlayers({{"JOHN SMITH", "03-15-1990", " 800"}});
+    r.player = CurrentPlayer{};
+    r.state.playLimit = c.limit;
+    r.state.exitReason = exitFailure;
+    loadPlayerFile(r);
+    if (c.unlimited) {
+      EXPECT_NO_THROW(admitPlayer(r)) << c.limit;
+    } else {
+      EXPECT_THROW(admitPlayer(r), VisitEnded) << c.limit;
+      EXPECT_EQ(r.state.exitReason, exitOncePerDay) << c.limit;
+    }
+  }
+  EXPECT_NE(console.text().find("                        You can only play this NOX door\n"
+                                "                        once a day..."),
+            std::string::npos);
+}
+
+TEST_F(AdmitTest, OnceADayComparesWholeDates) {
+  givenPlayers({{"JOHN SMITH", "03-14-1990", " 800"}});
+  loadPlayerFile(r);
+  EXPECT_NO_THROW(admitPlayer(r));
+  EXPECT_EQ(r.player.score, 800);
+}
+
+TEST_F(AdmitTest, BeatenLastTimeStartsAgainAfterTheScreen) {
+  for (const char* score : {" 0", "-250"}) {
+    givenPlayers({{"X", "03-02-1990", " 50"}, {"JOHN SMITH", "03-14-1990", score}});
+    r.player = CurrentPlayer{};
+    loadPlayerFile(r);
+    console.pressKeys("\r");
+    admitPlayer(r);
+    EXPECT_EQ(r.player.score, 1000) << score;
+    EXPECT_EQ(r.table.slot(3).scoreText, " 1000") << score;
+    EXPECT_EQ(r.table.slot(2).scoreText, " 50");
+    EXPECT_TRUE(console.scriptDone()) << "the prompt waited for its key";
+    EXPECT_EQ(console.row(2), "                    Last time on you  got whipped by the Joker!");
+    EXPECT_EQ(console.row(4), "                    Better luck this time!.");
+    EXPECT_NE(console.row(8).find("Press [ENTER] to continue..."), std::string::npos);
+  }
+}
+
+TEST_F(AdmitTest, BeatenPlayerWhoPlayedTodayIsRefusedFirst) {
+  givenPlayers({{"JOHN SMITH", "03-15-1990", "-10"}});
+  loadPlayerFile(r);
+  EXPECT_THROW(admitPlayer(r), VisitEnded);
+  EXPECT_EQ(r.state.exitReason, exitOncePerDay);
+  EXPECT_EQ(r.table.slot(2).scoreText, "-10");
+}
+
+// The drop file already hands over a safe name; a raw one must still land
+// safe, and the same caller must find that row on the next visit.
+TEST_F(AdmitTest, AnUnsafeNameIsStoredSafeAndFoundAgain) {
+  givenPlayers({});
+  r.state.userName = " Bob \"The\x1b[2J Bat\" ";
+  loadPlayerFile(r);
+  admitPlayer(r);
+  EXPECT_EQ(r.table.slot(2).name, "Bob 'The[2J Bat'");
+  saveRecords(r);
+
+  Records next(console, serial, clock);
+  next.state.userName = r.state.userName;
+  loadPlayerFile(next);
+  EXPECT_EQ(next.player.slot, 2);
+  EXPECT_EQ(next.player.name, "Bob 'The[2J Bat'");
+}
+
+TEST_F(AdmitTest, CallerWithoutANamePlaysWithoutARow) {
+  givenPlayers({{"", "03-01-1990", " 9"}});
+  r.state.userName = "\x01\x02 ";
+  loadPlayerFile(r);
+  EXPECT_EQ(r.player.slot, 0) << "an empty row is nobody's";
+  admitPlayer(r);
+  EXPECT_EQ(r.player.score, 1000);
+  EXPECT_EQ(r.table.lastSlot, 2);
+  saveRecords(r);
+  EXPECT_EQ(bytesOf("nox.dat"),
+            playerFileText({{"CHAMP ONE", "03-01-1990", " 5250"}, {"", "03-01-1990", " 9"}}));
+}
+
+}  // namespace
+}  // namespace nox

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "records/records_fixture.h"
+
+namespace nox {
+namespace {
+
+// The fixtures under records/testdata were worked out by hand from the byte
+// tables of the two bulletins, not produced by this code.
+std::string fixture(const std::string& name) {
+  return bytesOf(std::string(NOX_SOURCE_DIR) + "/records/testdata/" + name);
+}
+
+class BulletinsTest : public RecordsTest {
+ protected:
+  BulletinsTest() {
+    r.state.colorBulletinPath = "nox.ans";
+    r.state.monoBulletinPath = "nox.asc";
+  }
+  void table(const PlayerEntry& champion, const std::vector<PlayerEntry>& players) {
+    r.table = PlayerTable{};
+    r.table.slot(1) = champion;
+    for (const PlayerEntry& p : players) r.table.slot(++r.table.lastSlot) = p;
+  }
+  void expectFixture(const std::string& name) {
+    writeBulletins(r);
+    EXPECT_EQ(bytesOf("nox.ans"), fixture(name + ".ans")) << name;
+    EXPECT_EQ(bytesOf("nox.asc"), fixture(name + ".asc")) << name;
+  }
+};
+
+TEST_F(BulletinsTest, ThreePlayers) {
+  table({"CHAMP ONE", "03-01-1990", " 5250"}, {{"JOHN SMITH", "03-14-1990", " 12500"},
+                                               {"Mary Jones", "03-15-1990", " 1250"},
+                                               {"BOB", "03-02-1990", " 900"}});
+  expectFixture("three");
+}
+
+TEST_F(BulletinsTest, TenPlayersWithLongNamesAndAFall) {
+  std::vector<PlayerEntry> players;
+  for (int i = 1; i <= 8; ++i) {
+    players.push_back({"P" + std::to_string(i), "03-0" + std::to_string(i) + "-1990",
+                       " " + std::to_string(100000 - i * 7000)});
+  }
+  players.push_back({"A NAME MUCH LONGER THAN THE COLUMNS ARE", "03-09-1990", " 0"});
+  players.push_back({"LAST", "03-10-1990", "-1250"});
+  players.push_back({"ELEVENTH", "03-11-1990", "-5000"});  // beyond the ten places
+  table({"A CHAMPION WITH A VERY LONG NAME INDEED OF FIFTY", "03-01-1990", " 1234567"}, players);
+  expectFixture("ten");
+}
+
+TEST_F(BulletinsTest, EmptyChampion) {
+  table({"", "03-01-1990", ""}, {});
+  expectFixture("empty_champion");
+}
+
+TEST_F(BulletinsTest, NegativeScores) {
+  table({"LOSER", "03-01-1990", "-300"}, {{"DOWN", "03-05-1990", "-1234567"}});
+  expectFixture("negative");
+}
+
+// The champion line keeps its length, so the box's right border stays put.
+TEST_F(BulletinsTest, ChampionLineIsAlways120Bytes) {
+  for (const char* name :
+       {"", "X", "CHAMP ONE", "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZ"}) {
+    for (const char* score : {"", " 5", " 5250", "-1250", " 12345678"}) {
+      table({name, "03-01-1990", score}, {});
+      writeBulletins(r);
+      const std::string colour = bytesOf("nox.ans");
+      std::size_t start = 0;
+      for (int line = 1; line < 6; ++line) start = colour.find("\r\n", start) + 2;
+      EXPECT_EQ(colour.find("\r\n", start) - start, 120u) << name << score;
+    }
+  }
+}
+
+TEST_F(BulletinsTest, UnwritablePathFailsAndLeavesTheSavedFileWhole) {
+  givenPlayers({{"ANN", "03-02-1990", " 1500"}});
+  loadPlayerFile(r);
+  admitPlayer(r);
+  saveRecords(r);
+  const std::string saved = bytesOf("nox.dat");
+  writeBytes("nox.asc", "old mono");
+  r.state.colorBulletinPath = "no such dir/nox.ans";
+  EXPECT_EQ(failureOf([&] { writeBulletins(r); }), 76);
+  EXPECT_EQ(bytesOf("nox.asc"), "old mono") << "the mono bulletin waits for the colour one";
+  EXPECT_EQ(bytesOf("nox.dat"), saved);
+  r.state.colorBulletinPath = "";
+  EXPECT_EQ(failureOf([&] { writeBulletins(r); }), 64);
+}
+
+}  // namespace
+}  // namespace nox

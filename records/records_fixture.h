@@ -1,0 +1,111 @@
+#pragma once
+// A Records object over fakes, working in a fresh directory of its own, with
+// helpers to lay down and read back "nox.dat" byte for byte.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/door_failure.h"
+#include "records/records.h"
+#include "terminal/output.h"
+#include "tests/support/fakes.h"
+
+namespace nox {
+
+inline void writeBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string bytesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The file text of the records, each as three quoted fields and CR LF.
+inline std::string playerFileText(const std::vector<PlayerEntry>& records) {
+  std::string text;
+  for (const PlayerEntry& e : records) {
+    text += "\"" + e.name + "\",\"" + e.lastPlayed + "\",\"" + e.scoreText + "\"\r\n";
+  }
+  return text;
+}
+
+// The error number a call fails with; 0 when it does not fail.
+template <typename F>
+int failureOf(F&& f) {
+  try {
+    f();
+  } catch (const DoorFailure& failure) {
+    return failure.errorNumber;
+  }
+  return 0;
+}
+
+// A fresh current directory for one test, removed with its contents after.
+class ScratchDirectory {
+ public:
+  ScratchDirectory() : previous_(std::filesystem::current_path()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "nox-records-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    path_ = pattern;
+    std::filesystem::current_path(path_);
+  }
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+  ~ScratchDirectory() {
+    std::error_code ec;
+    std::filesystem::current_path(previous_, ec);
+    std::filesystem::remove_all(path_, ec);
+  }
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path path_;
+};
+
+class RecordsTest : public ::testing::Test {
+ protected:
+  RecordsTest() {
+    clock.date = "03-15-1990";
+    r.state.userName = "JOHN SMITH";
+    r.state.playLimit = "O";
+  }
+
+  void givenFile(const std::vector<PlayerEntry>& records) {
+    writeBytes("nox.dat", playerFileText(records));
+  }
+  // A champion of this month and the players after it.
+  void givenPlayers(const std::vector<PlayerEntry>& players) {
+    std::vector<PlayerEntry> records = {{"CHAMP ONE", "03-01-1990", " 5250"}};
+    records.insert(records.end(), players.begin(), players.end());
+    givenFile(records);
+  }
+  // count players named P1.. with falling scores.
+  static std::vector<PlayerEntry> numberedPlayers(int count) {
+    std::vector<PlayerEntry> players;
+    for (int i = 1; i <= count; ++i) {
+      players.push_back({"P" + std::to_string(i), "03-01-1990", " " + std::to_string(10000 - i)});
+    }
+    return players;
+  }
+  // The caller's line with colour codes, as the tests of bytes want it.
+  void openLine() {
+    serial.serialOpen(1, 0, 0, 0, 0, 3);
+    enableAnsi(r);
+  }
+
+  ScratchDirectory dir;
+  testing::FakeConsole console;
+  testing::FakeSerial serial;
+  testing::FakeClock clock;
+  Records r{console, serial, clock};
+};
+
+}  // namespace nox

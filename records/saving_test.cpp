@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <random>
+
+#include "platform/text_rules.h"
+#include "records/records_fixture.h"
+
+namespace nox {
+namespace {
+
+PlayerTable tableOf(const std::vector<std::string>& scores) {
+  PlayerTable table;
+  table.slot(1) = {"CHAMP", "03-01-1990", "-99999"};
+  for (const std::string& s : scores) {
+    ++table.lastSlot;
+    table.slot(table.lastSlot) = {"N" + std::to_string(table.lastSlot), "03-01-1990", s};
+  }
+  return table;
+}
+
+std::vector<std::string> namesOf(const PlayerTable& table) {
+  std::vector<std::string> names;
+  for (int s = 1; s <= table.lastSlot; ++s) names.push_back(table.slot(s).name);
+  return names;
+}
+
+TEST(RankPlayers, ByValueStableAndChampionFixed) {
+  struct Case {
+    std::vector<std::string> scores;
+    std::vector<std::string> order;  // names after ranking, champion first
+  };
+  const Case cases[] = {
+      {{}, {"CHAMP"}},
+      {{" 5"}, {"CHAMP", "N2"}},
+      {{" 900", " 1000"}, {"CHAMP", "N3", "N2"}},
+      {{"-5", " 0", ""}, {"CHAMP", "N3", "N4", "N2"}},
+      {{" 7", " 3", " 7", " 9", " 3"}, {"CHAMP", "N5", "N2", "N4", "N3", "N6"}},
+      {{" 1", " 2", " 3", " 4", " 500"}, {"CHAMP", "N6", "N5", "N4", "N3", "N2"}},
+      {{"abc", " 1.5", " 1"}, {"CHAMP", "N3", "N4", "N2"}},
+  };
+  for (const Case& c : cases) {
+    PlayerTable table = tableOf(c.scores);
+    rankPlayers(table);
+    EXPECT_EQ(namesOf(table), c.order);
+  }
+}
+
+// The bubble sort must give what a stable sort by value gives, rows whole.
+TEST(RankPlayers, AgreesWithAStableSortOnFullTables) {
+  std::mt19937 gen(3);
+  for (int round = 0; round < 100; ++round) {
+    std::vector<std::string> scores;
+    const int count = static_cast<int>(gen() % 51);
+    for (int i = 0; i < count; ++i) scores.push_back(numberText(static_cast<int>(gen() % 21) - 10));
+    PlayerTable table = tableOf(scores);
+    std::vector<PlayerEntry> expected(table.rows.begin() + 2,
+                                      table.rows.begin() + table.lastSlot + 1);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const PlayerEntry& a, const PlayerEntry& b) {
+                       return leadingNumber(a.scoreText) > leadingNumber(b.scoreText);
+                     });
+    rankPlayers(table);
+    for (int s = 2; s <= table.lastSlot; ++s) {
+      ASSERT_EQ(table.slot(s).name, expected[s - 2].name) << "round " << round;
+      ASSERT_EQ(table.slot(s).scoreText, expected[s - 2].scoreText);
+    }
+    EXPECT_EQ(table.slot(1).name, "CHAMP");
+  }
+}
+
+using SaveTest = RecordsTest;
+
+TEST_F(SaveTest, StoresTheCallerRanksAndRewrites) {
+  givenPlayers({{"ANN", "03-02-1990", " 1500"},
+                {"JOHN SMITH", "03-10-1990", " 1000"},
+                {"BOB", "03-03-1990", " 900"}});
+  r.state.userName = "john smith";
+  loadPlayerFile(r);
+  admitPlayer(r);
+  r.player.score = -250;
+  saveRecords(r);
+  const std::vector<PlayerEntry> expected = {{"CHAMP ONE", "03-01-1990", " 5250"},
+                                             {"ANN", "03-02-1990", " 1500"},
+                                             {"BOB", "03-03-1990", " 900"},
+                                             {"JOHN SMITH", "03-15-1990", "-250"}};
+  EXPECT_EQ(bytesOf("nox.dat"), playerFileText(expected));
+  EXPECT_EQ(console.row(2), "                         Updating Records...");
+  ASSERT_EQ(r.table.lastSlot, 4);
+  EXPECT_EQ(r.table.slot(4).name, "JOHN SMITH");
+}
+
+TEST_F(SaveTest, ChampionAloneIsWrittenBackAlone) {
+  givenPlayers({});
+  loadPlayerFile(r);
+  saveRecords(r);  // before admission: nobody to store
+  EXPECT_EQ(bytesOf("nox.dat"), playerFileText({{"CHAMP ONE", "03-01-1990", " 5250"}}));
+}
+
+TEST_F(SaveTest, WhatIsSavedLoadsBackTheSame) {
+  givenPlayers(numberedPlayers(20));
+  r.state.userName = "NEW ONE";
+  loadPlayerFile(r);
+  admitPlayer(r);
+  r.player.score = 9995;
+  saveRecords(r);
+  const PlayerTable saved = r.table;
+  Records again(console, serial, clock);
+  loadPlayerFile(again);
+  ASSERT_EQ(again.table.lastSlot, saved.lastSlot);
+  for (int s = 1; s <= saved.lastSlot; ++s) {
+    EXPECT_EQ(again.table.slot(s).name, saved.slot(s).name);
+    EXPECT_EQ(again.table.slot(s).lastPlayed, saved.slot(s).lastPlayed);
+    EXPECT_EQ(again.table.slot(s).scoreText, saved.slot(s).scoreText);
+  }
+  EXPECT_EQ(again.table.slot(7).name, "NEW ONE");  // between 9996 and 9994
+}
+
+TEST_F(SaveTest, KeepsWhatAnotherNodeSavedMeanwhile) {
+  givenPlayers({{"ANN", "03-02-1990", " 1500"}});
+  loadPlayerFile(r);
+  admitPlayer(r);
+  r.player.score = 1700;
+  // Another node saved ANN's new score and a new player after our load.
+  givenPlayers({{"ANN", "03-15-1990", " 2500"}, {"OTHER", "03-15-1990", " 1100"}});
+  saveRecords(r);
+  EXPECT_EQ(bytesOf("nox.dat"), playerFileText({{"CHAMP ONE", "03-01-1990", " 5250"},
+                                                {"ANN", "03-15-1990", " 2500"},
+                                                {"JOHN SMITH", "03-15-1990", " 1700"},
+                                                {"OTHER", "03-15-1990", " 1100"}}));
+}
+
+TEST_F(SaveTest, NeverWritesMoreThanFiftyPlayers) {
+  givenPlayers(numberedPlayers(49));
+  loadPlayerFile(r);
+  admitPlayer(r);
+  ASSERT_EQ(r.player.slot, 51);
+  // Meanwhile another node's caller took the last slot.
+  std::vector<PlayerEntry> others = numberedPlayers(49);
+  others.push_back({"LATE", "03-15-1990", " 1000"});
+  givenPlayers(others);
+  saveRecords(r);
+  EXPECT_EQ(bytesOf("nox.dat"), playerFileText([&] {
+              std::vector<PlayerEntry> all = {{"CHAMP ONE", "03-01-1990", " 5250"}};
+              all.insert(all.end(), others.begin(), others.end());
+              return all;
+            }()));
+  EXPECT_TRUE(r.table.tableFull);
+}
+
+// Runs a whole visit in a child process: load, admit, play to score, save.
+[[noreturn]] void visitInChild(const std::string& name, std::int32_t score, int startFd) {
+  int status = 1;
+  try {
+    testing::FakeConsole console;
+    testing::FakeSerial serial;
+    testing::FakeClock clock;
+    Records node(console, serial, clock);
+    node.state.userName = name;
+    node.state.playLimit = "U";
+    loadPlayerFile(node);
+    admitPlayer(node);
+    node.player.score = score;
+    char go;
+    (void)::read(startFd, &go, 1);  // everybody starts saving at once
+    saveRecords(node);
+    status = 0;
+  } catch (...) {
+  }
+  ::_exit(status);
+}
+
+TEST_F(SaveTest, NodesSavingAtOnceKeepEveryPlayer) {
+  constexpr int kNodes = 6;
+  for (int round = 0; round < 5; ++round) {
+    givenPlayers({{"RESIDENT", "03-01-1990", " 1234"}});
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    std::vector<pid_t> children;
+    for (int n = 0; n < kNodes; ++n) {
+      const pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        ::close(start[1]);
+        visitInChild("NODE " + std::to_string(n), 2000 + n, start[0]);
+      }
+      children.push_back(pid);
+    }
+    ::close(start[0]);
+    ::close(start[1]);  // releases them all
+    for (pid_t pid : children) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::vector<PlayerEntry> expected = {{"CHAMP ONE", "03-01-1990", " 5250"}};
+    for (int n = kNodes - 1; n >= 0; --n) {
+      expected.push_back(
+          {"NODE " + std::to_string(n), "03-15-1990", " " + std::to_string(2000 + n)});
+    }
+    expected.push_back({"RESIDENT", "03-01-1990", " 1234"});
+    ASSERT_EQ(bytesOf("nox.dat"), playerFileText(expected)) << "round " << round;
+  }
+}
+
+[[noreturn]] void saveForeverInChild() {
+  testing::FakeConsole console;
+  testing::FakeSerial serial;
+  testing::FakeClock clock;
+  Records node(console, serial, clock);
+  node.state.userName = "KEEPS SAVING";
+  node.state.playLimit = "U";
+  try {
+    loadPlayerFile(node);
+    admitPlayer(node);
+    for (std::int32_t score = 0;; ++score) {
+      node.player.score = score;
+      saveRecords(node);
+    }
+  } catch (...) {
+  }
+  ::_exit(1);
+}
+
+TEST_F(SaveTest, AKilledSaveLeavesAFileThatLoads) {
+  givenPlayers(numberedPlayers(49));
+  for (int round = 0; round < 20; ++round) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) saveForeverInChild();
+    ::usleep(static_cast<useconds_t>(500 + round * 700));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    r.player = CurrentPlayer{};
+    ASSERT_EQ(failureOf([&] { loadPlayerFile(r); }), 0) << "round " << round;
+    EXPECT_GE(r.table.lastSlot, 50);
+  }
+}
+
+}  // namespace
+}  // namespace nox
