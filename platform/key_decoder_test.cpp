@@ -20,6 +20,9 @@ struct DecodeCase {
   std::vector<std::string> keys;
   int sysopEvents = 0;
 };
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 std::string scan(int code) {
   return std::string{'\0', static_cast<char>(code)};

@@ -26,6 +26,9 @@ struct WriteCase {
   int cursorRow;
   int cursorCol;
 };
+void PrintTo(const WriteCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TextScreenWrite : public ::testing::TestWithParam<WriteCase> {};
 
