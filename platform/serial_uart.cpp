@@ -47,7 +47,7 @@ void applyFraming(termios& t, int wordLength, int parity, std::int32_t speed) {
     if (s.bps != speed) continue;
     ::cfsetispeed(&t, s.code);
     ::cfsetospeed(&t, s.code);
-    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD);
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB);
     t.c_cflag |= wordLength >= 5 && wordLength <= 8 ? kWordSizes[wordLength - 5] : CS8;
     if (parity == 1) t.c_cflag |= PARENB | PARODD;
     if (parity == 2) t.c_cflag |= PARENB;
@@ -55,10 +55,14 @@ void applyFraming(termios& t, int wordLength, int parity, std::int32_t speed) {
   }
 }
 
-termios lineSettings(const termios& found, int wordLength, int parity, std::int32_t speed,
+}  // namespace
+
+termios uartSettings(const termios& found, int wordLength, int parity, std::int32_t speed,
                      int flowControl) {
   termios t = found;
-  ::cfmakeraw(&t);
+  ::cfmakeraw(&t);  // also forces 8 bits, no parity: put the BBS's framing back
+  constexpr tcflag_t kFraming = CSIZE | PARENB | PARODD | CSTOPB;
+  t.c_cflag = (t.c_cflag & ~kFraming) | (found.c_cflag & kFraming);
   if (speed != 0) applyFraming(t, wordLength, parity, speed);
   const bool xonXoff = flowControl == 1 || flowControl == 3;
   const bool cts = flowControl == 2 || flowControl == 3;
@@ -72,9 +76,9 @@ termios lineSettings(const termios& found, int wordLength, int parity, std::int3
   return t;
 }
 
-}  // namespace
-
 std::string findUartDevice(long base, const std::string& sysRoot, const std::string& devDir) {
+  // The kernel lists ports it found no UART at with address 0.
+  if (base <= 0) throw DoorFailure{kDeviceUnavailable};
   std::error_code ec;
   const std::filesystem::path ttys = std::filesystem::path(sysRoot) / "class" / "tty";
   for (const auto& entry : std::filesystem::directory_iterator(ttys, ec)) {
@@ -100,7 +104,7 @@ void UartSerial::serialOpen(int port, int, int wordLength, int parity, std::int3
     ::close(fd);
     throw DoorFailure{kDeviceUnavailable};
   }
-  const termios wanted = lineSettings(found_, wordLength, parity, speed, flowControl);
+  const termios wanted = uartSettings(found_, wordLength, parity, speed, flowControl);
   ::tcsetattr(fd, TCSANOW, &wanted);
   // A port without modem-status lines (a virtual one) is taken as connected.
   hasModemLines_ = ::ioctl(fd, TIOCMGET, &foundModemLines_) == 0;

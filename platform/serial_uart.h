@@ -17,6 +17,12 @@ namespace nox {
 std::string findUartDevice(long base, const std::string& sysRoot = "/sys",
                            const std::string& devDir = "/dev");
 
+// The settings the device gets, from those found: raw, no CLOCAL or HUPCL,
+// kernel XON/XOFF for flow mode 1 or 3, CRTSCTS for 2 or 3; speed 0 keeps
+// speed and framing.
+termios uartSettings(const termios& found, int wordLength, int parity, std::int32_t speed,
+                     int flowControl);
+
 class UartSerial final : public FdLine {
  public:
   explicit UartSerial(std::string sysRoot = "/sys", std::string devDir = "/dev")
