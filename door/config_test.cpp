@@ -2,20 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/door_failure.h"
 #include "platform/text_rules.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/support/door_fixture.h"
 
 namespace nox {
 namespace {
-
-void writeRaw(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 template <typename F>
 int failureOf(F&& f) {
@@ -42,15 +37,15 @@ class ConfigTest : public ::testing::Test {
   // The command line arrives in capitals, so the path does too.
   DoorState stateFor(const std::string& name) {
     DoorState s;
-    s.commandLine = upperCase(dir / name);
+    s.commandLine = upperCase((dir.path() / name).string());
     return s;
   }
-  testing::ScratchDir dir;
+  testing::TempDir dir;
 };
 
 TEST_F(ConfigTest, NineLinesAreTakenAsTyped) {
   for (const char* limit : {"U", "u", "O", "U ", ""}) {
-    writeRaw("Nox.cfg", std::string(kNineLines) + limit + "\r\n");
+    dir.write("Nox.cfg", std::string(kNineLines) + limit + "\r\n");
     DoorState s = stateFor("Nox.cfg");
     readConfiguration(s);
     EXPECT_EQ(s.playLimit, limit);
@@ -66,7 +61,7 @@ TEST_F(ConfigTest, NineLinesAreTakenAsTyped) {
 }
 
 TEST_F(ConfigTest, LinesAfterTheNinthAreIgnored) {
-  writeRaw("Nox.cfg", std::string(kNineLines) + "U\nextra\nmore");
+  dir.write("Nox.cfg", std::string(kNineLines) + "U\nextra\nmore");
   DoorState s = stateFor("Nox.cfg");
   readConfiguration(s);
   EXPECT_EQ(s.playLimit, "U");
@@ -74,18 +69,18 @@ TEST_F(ConfigTest, LinesAfterTheNinthAreIgnored) {
 }
 
 TEST_F(ConfigTest, NinthLineWithoutLineEndCounts) {
-  writeRaw("Nox.cfg", std::string(kNineLines) + "O");
+  dir.write("Nox.cfg", std::string(kNineLines) + "O");
   DoorState s = stateFor("Nox.cfg");
   readConfiguration(s);
   EXPECT_EQ(s.playLimit, "O");
 }
 
 TEST_F(ConfigTest, ShortOrMissingFileFails) {
-  writeRaw("Nox.cfg", kNineLines);
+  dir.write("Nox.cfg", kNineLines);
   DoorState s = stateFor("Nox.cfg");
   EXPECT_EQ(failureOf([&] { readConfiguration(s); }), 62);
   EXPECT_EQ(s.bbsName, "") << "nothing is taken from a short file";
-  writeRaw("Nox.cfg", "");
+  dir.write("Nox.cfg", "");
   EXPECT_EQ(failureOf([&] { readConfiguration(s); }), 62);
   DoorState missing = stateFor("Other.cfg");
   EXPECT_EQ(failureOf([&] { readConfiguration(missing); }), 53);
@@ -113,7 +108,7 @@ TEST_F(ConfigTest, BoardTypeWord) {
   };
   for (const Case& c : cases) {
     std::remove("board.txt");
-    if (c.contents != nullptr) writeRaw("board.txt", c.contents);
+    if (c.contents != nullptr) dir.write("board.txt", c.contents);
     DoorState s;
     readBoardType(s);
     EXPECT_EQ(s.bbsType, c.bbsType) << (c.contents ? c.contents : "(no file)");
@@ -147,8 +142,8 @@ TEST_F(ConfigTest, PortFilesOverrideInTurn) {
   for (const PortCase& c : cases) {
     std::remove("PORT3.TXT");
     std::remove("port4.txt");
-    if (c.port3 != nullptr) writeRaw("PORT3.TXT", c.port3);
-    if (c.port4 != nullptr) writeRaw("port4.txt", c.port4);
+    if (c.port3 != nullptr) dir.write("PORT3.TXT", c.port3);
+    if (c.port4 != nullptr) dir.write("port4.txt", c.port4);
     DoorState s;
     s.portText = c.portText;
     s.portIrq = 9;
@@ -160,12 +155,12 @@ TEST_F(ConfigTest, PortFilesOverrideInTurn) {
 }
 
 TEST_F(ConfigTest, PortFileWithOneLineFails) {
-  writeRaw("PORT3.TXT", "1000\r\n");
+  dir.write("PORT3.TXT", "1000\r\n");
   DoorState s;
   s.portText = "3";
   EXPECT_EQ(failureOf([&] { applyPortFiles(s); }), 62);
-  writeRaw("PORT3.TXT", "4\r\n0\r\n");
-  writeRaw("PORT4.TXT", "");
+  dir.write("PORT3.TXT", "4\r\n0\r\n");
+  dir.write("PORT4.TXT", "");
   EXPECT_EQ(failureOf([&] { applyPortFiles(s); }), 62);
 }
 

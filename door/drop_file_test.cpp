@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/door_failure.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/support/door_fixture.h"
 
 namespace nox {
 namespace {
@@ -24,10 +23,6 @@ std::string textFile(const LineSet& set, int count, const char* lineEnd = "\r\n"
     text += (it == set.end() ? std::string() : it->second) + lineEnd;
   }
   return text;
-}
-
-void writeRaw(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 struct Expect {
@@ -48,7 +43,7 @@ class DropFileTest : public ::testing::Test {
  protected:
   DoorState read(const std::string& bbsType, const std::string& fileName, const std::string& bytes,
                  const std::string& askedName = "") {
-    writeRaw(fileName, bytes);
+    dir.write(fileName, bytes);
     DoorState s;
     s.bbsType = bbsType;
     s.dropFilePath = askedName.empty() ? fileName : askedName;
@@ -70,7 +65,7 @@ class DropFileTest : public ::testing::Test {
     }
   }
 
-  testing::ScratchDir dir;
+  testing::TempDir dir;
 };
 
 LineSet callinfo(const char* graphics, const char* local, const char* port, const char* time) {
@@ -279,7 +274,7 @@ TEST_F(DropFileTest, PcboardMissingOrShortFailsAndIsNeverCreated) {
     EXPECT_EQ(failure.errorNumber, 53);
   }
   EXPECT_FALSE(std::filesystem::exists("PCBOARD.SYS"));
-  writeRaw("PCBOARD.SYS", pcboard('Y', "     ", "Joe", 45, '1').substr(0, 127));
+  dir.write("PCBOARD.SYS", pcboard('Y', "     ", "Joe", 45, '1').substr(0, 127));
   try {
     readDropFile(s);
     ADD_FAILURE() << "a short record was accepted";
@@ -325,7 +320,7 @@ TEST_F(DropFileTest, FileNameInAnyLetterCase) {
 }
 
 TEST_F(DropFileTest, RemoteLogonLeavesLocalModeAlone) {
-  writeRaw("DOOR.SYS", textFile(doorSys("COM1:", "GR"), 20));
+  dir.write("DOOR.SYS", textFile(doorSys("COM1:", "GR"), 20));
   DoorState s;
   s.bbsType = "GAP";
   s.dropFilePath = "DOOR.SYS";

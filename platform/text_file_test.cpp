@@ -5,27 +5,17 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/door_failure.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/support/door_fixture.h"
 
 namespace nox {
 namespace {
 
 using Lines = std::vector<std::string>;
 namespace fs = std::filesystem;
-
-void writeRaw(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string rawOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 template <typename F>
 int failureOf(F&& f) {
@@ -45,7 +35,7 @@ std::vector<std::string> namesIn(const std::string& dir) {
 
 class TextFileTest : public ::testing::Test {
  protected:
-  testing::ScratchDir dir;
+  testing::TempDir dir;
 };
 
 TEST_F(TextFileTest, LineEndsOfEveryKind) {
@@ -69,14 +59,14 @@ TEST_F(TextFileTest, LineEndsOfEveryKind) {
        {"cut"}},
   };
   for (const Case& c : cases) {
-    writeRaw("f.txt", c.bytes);
+    dir.write("f.txt", c.bytes);
     EXPECT_EQ(readLines("f.txt"), c.lines) << ::testing::PrintToString(c.bytes);
   }
 }
 
 TEST_F(TextFileTest, ReadAllAndReadBytesKeepEveryByte) {
   const std::string bytes("a\r\nb\0c\x1a", 7);
-  writeRaw("b.bin", bytes);
+  dir.write("b.bin", bytes);
   EXPECT_EQ(readAll("b.bin"), bytes);
   EXPECT_EQ(readBytes("b.bin", 4), bytes.substr(0, 4));
   EXPECT_EQ(readBytes("b.bin", 128), bytes);
@@ -84,14 +74,15 @@ TEST_F(TextFileTest, ReadAllAndReadBytesKeepEveryByte) {
 
 TEST_F(TextFileTest, LettersCaseIsMatchedComponentByComponent) {
   fs::create_directories("doors/nox");
-  writeRaw("doors/nox/Nox.cfg", "cfg\r\n");
-  writeRaw("board.txt", "gap\r\n");
-  writeRaw("DOOR.SYS", "COM1:\r\n");
+  dir.write("doors/nox/Nox.cfg", "cfg\r\n");
+  dir.write("board.txt", "gap\r\n");
+  dir.write("DOOR.SYS", "COM1:\r\n");
   EXPECT_EQ(resolvePath("NOX.CFG"), "NOX.CFG") << "absent here: unchanged";
   EXPECT_EQ(resolvePath("BOARD.TXT"), "board.txt");
   EXPECT_EQ(resolvePath("door.sys"), "DOOR.SYS");
   EXPECT_EQ(resolvePath("DOORS/NOX/NOX.CFG"), "doors/nox/Nox.cfg");
-  EXPECT_EQ(resolvePath(dir.path() + "/DOORS/NOX/NOX.CFG"), dir.path() + "/doors/nox/Nox.cfg");
+  EXPECT_EQ(resolvePath(dir.path().string() + "/DOORS/NOX/NOX.CFG"),
+            dir.path().string() + "/doors/nox/Nox.cfg");
   EXPECT_EQ(readLines("./Doors/NOX/nox.CFG"), Lines{"cfg"});
   EXPECT_TRUE(fileExists("Board.Txt"));
   EXPECT_FALSE(fileExists("PORT3.TXT"));
@@ -99,8 +90,8 @@ TEST_F(TextFileTest, LettersCaseIsMatchedComponentByComponent) {
 }
 
 TEST_F(TextFileTest, ExactNameWinsOverACaseTwin) {
-  writeRaw("board.txt", "small\r\n");
-  writeRaw("BOARD.TXT", "capital\r\n");
+  dir.write("board.txt", "small\r\n");
+  dir.write("BOARD.TXT", "capital\r\n");
   EXPECT_EQ(readLines("BOARD.TXT"), Lines{"capital"});
   EXPECT_EQ(readLines("board.txt"), Lines{"small"});
   // With no exact match the choice does not depend on directory order.
@@ -112,55 +103,55 @@ TEST_F(TextFileTest, NewFileKeepsItsNameInAResolvedDirectory) {
   replaceFile("BULLETINS/Color.SCR", {"top"});
   EXPECT_EQ(namesIn("Bulletins"), std::vector<std::string>{"Color.SCR"});
   appendLine("BULLETINS/COLOR.scr", "more");
-  EXPECT_EQ(rawOf("Bulletins/Color.SCR"), "top\r\nmore\r\n");
+  EXPECT_EQ(dir.read("Bulletins/Color.SCR"), "top\r\nmore\r\n");
 }
 
 TEST_F(TextFileTest, ReplaceWritesCrLfAndLeavesNoTemporary) {
-  writeRaw("nox.dat", "old contents that are longer\r\n");
+  dir.write("nox.dat", "old contents that are longer\r\n");
   ::chmod("nox.dat", 0640);
   replaceFile("nox.dat", {"\"A\",\" 1\"", "", "last"});
-  EXPECT_EQ(rawOf("nox.dat"), "\"A\",\" 1\"\r\n\r\nlast\r\n");
-  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"nox.dat"});
+  EXPECT_EQ(dir.read("nox.dat"), "\"A\",\" 1\"\r\n\r\nlast\r\n");
+  EXPECT_EQ(namesIn(dir.path().string()), std::vector<std::string>{"nox.dat"});
   struct stat st {};
   ASSERT_EQ(::stat("nox.dat", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u) << "the new file keeps the old file's access";
   replaceFile("nox.dat", {});
-  EXPECT_EQ(rawOf("nox.dat"), "");
+  EXPECT_EQ(dir.read("nox.dat"), "");
 }
 
 TEST_F(TextFileTest, ReplaceThroughALinkKeepsTheLink) {
   fs::create_directories("store");
-  writeRaw("store/real.ans", "old\r\n");
+  dir.write("store/real.ans", "old\r\n");
   fs::create_symlink("store/real.ans", "Color.ans");
   replaceFile("COLOR.ANS", {"new"});
   EXPECT_TRUE(fs::is_symlink("Color.ans"));
-  EXPECT_EQ(rawOf("store/real.ans"), "new\r\n");
+  EXPECT_EQ(dir.read("store/real.ans"), "new\r\n");
   EXPECT_EQ(namesIn("store"), std::vector<std::string>{"real.ans"});
 }
 
 TEST_F(TextFileTest, FailedReplaceLeavesTheOldThingWholeAndNoTemporary) {
   // Renaming a file over a directory fails after the data was written.
   fs::create_directories("nox.dat");
-  writeRaw("nox.dat/inside", "x");
+  dir.write("nox.dat/inside", "x");
   EXPECT_EQ(failureOf([] { replaceFile("nox.dat", {"new"}); }), 75);
-  EXPECT_EQ(rawOf("nox.dat/inside"), "x");
-  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"nox.dat"});
+  EXPECT_EQ(dir.read("nox.dat/inside"), "x");
+  EXPECT_EQ(namesIn(dir.path().string()), std::vector<std::string>{"nox.dat"});
 }
 
 TEST_F(TextFileTest, ReplaceIntoAReadOnlyDirectoryFails) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
   fs::create_directories("ro");
-  writeRaw("ro/nox.dat", "old\r\n");
+  dir.write("ro/nox.dat", "old\r\n");
   ::chmod("ro", 0555);
   EXPECT_EQ(failureOf([] { replaceFile("ro/nox.dat", {"new"}); }), 70);
   ::chmod("ro", 0755);
-  EXPECT_EQ(rawOf("ro/nox.dat"), "old\r\n");
+  EXPECT_EQ(dir.read("ro/nox.dat"), "old\r\n");
 }
 
 TEST_F(TextFileTest, AppendCreatesThenNeverTruncates) {
   appendLine("nox.Err", "first");
   appendLine("NOX.ERR", "second");
-  EXPECT_EQ(rawOf("nox.Err"), "first\r\nsecond\r\n");
+  EXPECT_EQ(dir.read("nox.Err"), "first\r\nsecond\r\n");
   EXPECT_EQ(readLines("nox.err"), (Lines{"first", "second"}));
 }
 
@@ -170,7 +161,7 @@ TEST_F(TextFileTest, DiskFullIs61) {
 }
 
 TEST_F(TextFileTest, HostErrorsBecomeDoorNumbers) {
-  writeRaw("plain", "x");
+  dir.write("plain", "x");
   fs::create_directories("folder");
   struct Case {
     const char* what;
