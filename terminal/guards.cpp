@@ -20,6 +20,14 @@ void tabTo(TextScreen& screen, int column) {
   screen.moveCursor(screen.cursorRow(), column);
 }
 
+// The minutes as the status line shows them: five columns, blank-filled, cut.
+// Longer text would wrap onto row 25 and scroll the status line away.
+std::string minutesField(int minutes) {
+  std::string field = numberText(minutes);
+  field.resize(kMinutesWidth, ' ');
+  return field;
+}
+
 void redrawMinutes(Terminal& t) {
   TextScreen& screen = t.console.screen();
   int row = screen.cursorRow();
@@ -28,9 +36,7 @@ void redrawMinutes(Terminal& t) {
   screen.showCursor(false);
   screen.setColour(15, 1);
   screen.moveCursor(kStatusRow, kMinutesColumn);
-  std::string field = numberText(t.state.minutesLeft);
-  field.resize(kMinutesWidth, ' ');
-  screen.write(field);
+  screen.write(minutesField(t.state.minutesLeft));
   screen.setWindow(kGameWindowBottom);
   screen.setColour(attr & 0x0f, 0);
   screen.moveCursor(row, col);
@@ -38,16 +44,15 @@ void redrawMinutes(Terminal& t) {
 }
 
 void giveWarning(Terminal& t) {
-  std::string warning =
-      "** You have" + numberText(t.lastWarning) + " minutes remaining! **";
+  std::string warning = "** You have" + numberText(t.lastWarning) + " minutes remaining! **";
   TextScreen& screen = t.console.screen();
   screen.newLine();
   screen.write(warning);
   screen.newLine();
   if (t.state.localMode == 0) {
     sendLine(t);
-    t.serial.serialSend(warning);
-    t.serial.serialSend(crlf);
+    sendToCaller(t, warning);
+    sendToCaller(t, crlf);
   }
   sendLine(t);
 }
@@ -57,10 +62,8 @@ void giveWarning(Terminal& t) {
   sendRed(t);
   t.console.screen().write(text);
   t.console.screen().newLine();
-  if (t.state.localMode == 0) {
-    t.serial.serialSend(text);
-    t.serial.serialSend(crlf);
-  }
+  sendToCaller(t, text);
+  sendToCaller(t, crlf);
   endVisit(t, exitTimeUp);
 }
 
@@ -133,7 +136,7 @@ void drawStatusLine(Terminal& t) {
   tabTo(screen, 60);
   screen.write("{" + t.state.connectLabel + "}");
   tabTo(screen, kMinutesColumn);
-  screen.write(numberText(t.state.minutesLeft) + " ");
+  screen.write(minutesField(t.state.minutesLeft));
   screen.newLine();
   tabTo(screen, 56);
   screen.write(std::string("[F10]=Return to ") + (t.state.bbsType == "LOCAL" ? "LOCAL" : "BBS"));
