@@ -57,7 +57,7 @@ constexpr std::array kSkyline = {
     line({at(5, red("╔══")), yellow(":"),
           red("══════════════════════════════════════════════════════════════════╗")}),
     line({at(5, red("║")), at(31, white("GOTHAM CITY 1989!")), at(75, red("║"))}),
-    line({at(5, red("║")), at(13, yellow("┌─┐")), at(60, yellow("┌──┐")), at(75, red("║"))}),
+    line({at(5, red("║")), at(13, yellow("┌─┐")), at(62, yellow("┌──┐")), at(75, red("║"))}),
     line({at(5, red("╚═══════")), yellow("│ │"),
           red("══════════════════════════════════════════════"), yellow("│· │"),
           red("═════════╝")}),

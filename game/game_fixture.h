@@ -1,0 +1,67 @@
+#pragma once
+// A game over fakes for the game's tests: a local console, an optional
+// caller on the fake line, the minute timer armed so that a script that runs
+// out ends the visit by the idle timeout.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "game/screens.h"
+#include "terminal/guards.h"
+#include "terminal/input.h"
+#include "tests/support/door_fixture.h"
+
+namespace nox::testing {
+
+class GameTest : public ::testing::Test {
+ protected:
+  GameTest() {
+    g.state.localMode = 1;
+    g.state.minutesLeft = 999;
+    g.state.graphicsMode = "COLOR";
+    g.state.bbsName = "DOS";
+    g.player.name = "ROBIN HOOD";
+    g.player.score = 1000;
+    armTimerTrap(g);
+  }
+
+  // Runs the game from a step until the visit ends; returns the exit reason.
+  int playUntilEnd(Step first) {
+    try {
+      playFrom(g, first);
+    } catch (const VisitEnded& ended) {
+      return ended.reason;
+    }
+  }
+
+  // Runs one screen function until it returns or the visit ends.
+  template <typename Screen>
+  int runUntilEnd(Screen screen) {
+    try {
+      screen();
+    } catch (const VisitEnded& ended) {
+      return ended.reason;
+    }
+    return -1;
+  }
+
+  void keys(std::string_view k) { fx.console.pressKeys(k); }
+  std::string screenText() const { return fx.console.text(); }
+  std::string row(int r) const { return fx.console.row(r); }
+
+  static std::size_t count(std::string_view haystack, std::string_view needle) {
+    std::size_t n = 0;
+    for (std::size_t at = haystack.find(needle); at != std::string_view::npos;
+         at = haystack.find(needle, at + needle.size())) {
+      ++n;
+    }
+    return n;
+  }
+
+  DoorFixture fx;
+  Game& g = fx.door;
+};
+
+}  // namespace nox::testing
