@@ -19,7 +19,11 @@ namespace {
 constexpr int kBadFileName = 64;
 constexpr int kFileNotFound = 53;
 constexpr int kPathNotFound = 76;
+constexpr int kOutOfMemory = 7;
 constexpr char kDosEndOfText = '\x1a';
+// Far beyond any file the door reads; a path naming an endless device
+// (/dev/zero, a tty) fails instead of eating all memory or blocking.
+constexpr std::size_t kLargestRead = 16u << 20;
 
 bool sameIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -103,7 +107,7 @@ int openOrFail(const std::string& path, int flags, mode_t mode = 0) {
 
 std::string readUpTo(const std::string& given, std::size_t limit) {
   const std::string path = checkedPath(given);
-  FileHandle file(openOrFail(path, O_RDONLY));
+  FileHandle file(openOrFail(path, O_RDONLY | O_NONBLOCK));
   std::string data;
   char buffer[65536];
   while (data.size() < limit) {
@@ -113,6 +117,7 @@ std::string readUpTo(const std::string& given, std::size_t limit) {
     if (got < 0) failWith(errno, path);
     if (got == 0) break;
     data.append(buffer, static_cast<std::size_t>(got));
+    if (data.size() > kLargestRead) throw DoorFailure{kOutOfMemory};
   }
   return data;
 }

@@ -155,6 +155,14 @@ TEST_F(TextFileTest, AppendCreatesThenNeverTruncates) {
   EXPECT_EQ(readLines("nox.err"), (Lines{"first", "second"}));
 }
 
+TEST_F(TextFileTest, EndlessOrSilentSourcesNeverHang) {
+  if (fs::exists("/dev/zero")) {
+    EXPECT_EQ(failureOf([] { readLines("/dev/zero"); }), 7);
+  }
+  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+  EXPECT_EQ(readLines("pipe"), Lines{}) << "a pipe nobody writes to reads as empty";
+}
+
 TEST_F(TextFileTest, DiskFullIs61) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this host";
   EXPECT_EQ(failureOf([] { appendLine("/dev/full", "line"); }), 61);
