@@ -327,6 +327,12 @@ void HostConsole::detach() {
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// ncurses keeps a cache of parameterised strings, built with tsearch, that
+// only its own exit routine frees; the door has no tsearch of its own.
+extern "C" const char* __lsan_default_suppressions() { return "leak:tsearch\n"; }
+#endif
+
 std::unique_ptr<Console> makeHostConsole() {
   return std::make_unique<HostConsole>();
 }

@@ -256,7 +256,7 @@ TEST_P(FatalExit, TerminalSettingsComeBack) {
   ASSERT_TRUE(child.waitFor("ATTACHED")) << child.output;
   const int status = child.finish();
   EXPECT_EQ(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 3), how.bySignal)
-      << status;
+      << status << child.output;
   EXPECT_TRUE(sameSettings(before, child.settings()));
 }
 
