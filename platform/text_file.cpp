@@ -17,7 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kBadFileName = 64;
-constexpr int kFileNotFound = 53;
 constexpr int kPathNotFound = 76;
 constexpr int kOutOfMemory = 7;
 constexpr char kDosEndOfText = '\x1a';
