@@ -11,7 +11,7 @@
 
 #include "door/config.h"
 #include "platform/door_failure.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/support/door_fixture.h"
 
 namespace nox {
 namespace {
@@ -110,7 +110,7 @@ const std::string kDoneText = " \nYour Nox.Cfg File Was Created!\n";
 
 class SetupDialogue : public ::testing::Test {
  protected:
-  testing::ScratchDir dir;
+  testing::TempDir dir;
 };
 
 DoorState configAsTheGameReadsIt() {
@@ -133,7 +133,7 @@ TEST_F(SetupDialogue, EachChoiceWritesFilesTheGameReadsBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("choice " + c.choice);
-    testing::ScratchDir fresh;
+    testing::TempDir fresh;
     const SetupRun run = runWith(c.choice + "\n" + lines(kNine));
     ASSERT_EQ(run.status, setupWritten) << run.err;
     EXPECT_EQ(run.err, "");
@@ -194,7 +194,7 @@ TEST_F(SetupDialogue, OnlyAnExactDigitIsAChoice) {
   const std::string invalid[] = {" 2", "2 ", "", "6", "0", "02", "2\t", "SPITFIRE", "1.", "\x1b[A"};
   for (const std::string& answer : invalid) {
     SCOPED_TRACE("answer \"" + answer + "\"");
-    testing::ScratchDir fresh;
+    testing::TempDir fresh;
     const SetupRun run = runWith(answer + "\n2\n" + lines(kNine), true);
     ASSERT_EQ(run.status, setupWritten);
     EXPECT_EQ(countOf(run.out, "NOXMAN SETUP PROGRAM"), 2u);
@@ -259,7 +259,7 @@ TEST_F(SetupDialogue, EndOfInputStopsWithoutWritingMore) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("input \"" + c.input + "\"");
-    testing::ScratchDir fresh;
+    testing::TempDir fresh;
     writeBytes("Nox.cfg", "kept\r\n");
     writeBytes("board.txt", "GAP\r\n");
     const SetupRun run = runWith(c.input);
@@ -289,7 +289,7 @@ TEST_F(SetupDialogue, AFileThatCannotBeWrittenStopsAtOnceWithItsErrorNumber) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.blocked);
-    testing::ScratchDir fresh;
+    testing::TempDir fresh;
     fs::create_directory(c.blocked);
     const SetupRun run = runWith("2\n" + lines(kNine), true);
     EXPECT_EQ(run.status, setupFailed);
