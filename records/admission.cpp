@@ -4,7 +4,7 @@
 #include "platform/text_rules.h"
 #include "records/player_file.h"
 #include "records/records.h"
-#include "records/screen_lines.h"
+#include "records/text_pieces.h"
 #include "terminal/output.h"
 
 namespace nox {
@@ -13,7 +13,7 @@ namespace {
 constexpr int kStartingScore = 1000;
 constexpr std::string_view kStartingScoreText = " 1000";
 
-constexpr Fragment kNoRoomScreen[] = {
+constexpr TextPiece kNoRoomScreen[] = {
     {Colour::plain, ""},
     {Colour::cyan, "                    Sorry, there is no room available in", false},
     {Colour::cyan, "this game at the time."},
@@ -21,13 +21,13 @@ constexpr Fragment kNoRoomScreen[] = {
     {Colour::yellow, "                    Try again later..."},
 };
 
-constexpr Fragment kOncePerDayScreen[] = {
+constexpr TextPiece kOncePerDayScreen[] = {
     {Colour::plain, ""},
     {Colour::white, "                        You can only play this NOX door"},
     {Colour::white, "                        once a day..."},
 };
 
-constexpr Fragment kBeatenLastTimeScreen[] = {
+constexpr TextPiece kBeatenLastTimeScreen[] = {
     {Colour::plain, ""},
     {Colour::white, "                    Last time on you", false},
     {Colour::red, "  got whipped by the Joker!"},
@@ -67,7 +67,7 @@ void loadPlayerFile(Records& r) {
 void admitPlayer(Records& r) {
   const bool known = !r.player.name.empty();
   if (!known && (r.table.tableFull || r.table.lastSlot >= kPlayerSlots)) {
-    drawFragments(r, kNoRoomScreen);
+    drawPieces(r, kNoRoomScreen);
     endVisit(r, exitNoRoom);
   }
   if (!known) {
@@ -84,14 +84,14 @@ void admitPlayer(Records& r) {
     return;
   }
   if (!playsWithoutLimit(r.state.playLimit) && r.clock.dateText() == r.player.previousDate) {
-    drawFragments(r, kOncePerDayScreen);
+    drawPieces(r, kOncePerDayScreen);
     endVisit(r, exitOncePerDay);
   }
   if (r.player.score <= 0) {
     r.table.slot(r.player.slot).scoreText = kStartingScoreText;
     r.player.score = kStartingScore;
     clearBoth(r);
-    drawFragments(r, kBeatenLastTimeScreen);
+    drawPieces(r, kBeatenLastTimeScreen);
     pausePrompt(r);
   }
 }

@@ -1,7 +1,7 @@
 #include "platform/text_rules.h"
 #include "records/records.h"
 #include "records/report_text.h"
-#include "records/screen_lines.h"
+#include "records/text_pieces.h"
 #include "terminal/output.h"
 
 namespace nox {
@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kRowsPerPage = 21;
 
-constexpr Fragment kScoreBoardHeader[] = {
+constexpr TextPiece kScoreBoardHeader[] = {
     {Colour::plain, ""},
     {Colour::white, "                              NOX Scores"},
     {Colour::red, "                       _______________________"},
@@ -31,7 +31,7 @@ std::string boardRow(int place, const PlayerEntry& row) {
 void showScoreBoard(Records& r) {
   rankPlayers(r.table);
   clearBoth(r);
-  drawFragments(r, kScoreBoardHeader);
+  drawPieces(r, kScoreBoardHeader);
   int onPage = 0;
   for (int s = 2; s <= r.table.lastSlot; ++s) {
     sendLineIn(r, Colour::white, boardRow(s - 1, r.table.slot(s)));
