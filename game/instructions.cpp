@@ -47,12 +47,16 @@ class FieldReader {
     }
   }
 
+  // A quote left open keeps its line only, so it cannot swallow the rest of the file.
   std::string quoted() {
     const std::size_t start = ++pos_;
     const std::size_t close = text_.find('"', start);
-    const std::size_t end = close == std::string_view::npos ? text_.size() : close;
-    pos_ = close == std::string_view::npos ? end : end + 1;
-    return std::string(text_.substr(start, end - start));
+    if (close != std::string_view::npos) {
+      pos_ = close + 1;
+      return std::string(text_.substr(start, close - start));
+    }
+    while (pos_ < text_.size() && !isLineEnd(text_[pos_])) ++pos_;
+    return std::string(text_.substr(start, pos_ - start));
   }
 
   std::string unquoted() {

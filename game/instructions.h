@@ -13,11 +13,13 @@ inline constexpr std::string_view kPageBreak = "@";
 struct InstructionRecord {
   std::string text;
   std::string colourCode;
+  bool operator==(const InstructionRecord&) const = default;
 };
 
 // Blanks before a field are skipped; a quoted field runs to the next quote
 // and may hold commas (what follows it up to the separator is ignored); any
-// other field runs to the next separator, its trailing blanks dropped. An
+// other field runs to the next separator, its trailing blanks dropped. A
+// quote never closed ends with its line. An
 // empty line holds no field. A last text without its code gets an empty code.
 // Byte 26 ends the file, as DOS editors left it.
 std::vector<InstructionRecord> parseInstructions(std::string_view fileText);
