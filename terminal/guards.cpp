@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/signals.h"
 #include "platform/text_rules.h"
 #include "terminal/output.h"
 
@@ -70,7 +71,13 @@ void giveWarning(Terminal& t) {
 }  // namespace
 
 void checkCarrier(Terminal& t) {
-  if (t.state.localMode == 1 || t.serial.serialCarrierLost() == 0) return;
+  // SIGTERM or SIGHUP with no line to lose (LOCAL, or the line already gone)
+  // still ends the visit once, saved as on a lost line.
+  if (t.state.localMode == 1) {
+    if (hangupSignalled() && t.state.exitReason != exitCarrierLost) endVisit(t, exitCarrierLost);
+    return;
+  }
+  if (t.serial.serialCarrierLost() == 0) return;
   t.serial.serialClose();
   TextScreen& screen = t.console.screen();
   screen.setWindow(kScreenRows);
