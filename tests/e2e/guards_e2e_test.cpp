@@ -1,0 +1,140 @@
+// The guards in the real door: the time limit on a sped-up clock, a hang-up
+// while a screen is on its way, and F10 on the sysop's own terminal.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/pty_door.h"
+
+namespace nox {
+namespace {
+
+using testing::PtyDoor;
+using testing::PtyDoorOptions;
+using testing::TempDir;
+
+const std::filesystem::path kStarterPlayers =
+    std::filesystem::path(NOX_SOURCE_DIR) / "data/nox.dat";
+constexpr const char* kCaller = "Time Caller";
+const std::string kPrompt = "] to continue...";
+const std::string kWhite = "\x1b[1;37;40m";
+const std::string kRed = "\x1b[1;31;40m";
+const std::string kClosing =
+    "Closing the " + kWhite + "Door and Returning to " + kRed + "Test BBS\r\n";
+
+std::string warning(int minutes) {
+  return "\r\n** You have " + std::to_string(minutes) + " minutes remaining! **\r\n\r\n";
+}
+
+// Where each text first appears after the one before; npos once one is missing.
+std::size_t inOrder(const std::string& bytes, std::initializer_list<std::string> texts) {
+  std::size_t at = 0;
+  for (const std::string& text : texts) {
+    at = bytes.find(text, at);
+    if (at == std::string::npos) return at;
+    at += text.size();
+  }
+  return at;
+}
+
+// Enter at the two title screens' prompts: past them the caller is admitted,
+// so a save has his row to store.
+void passTheTitles(PtyDoor& door) {
+  std::size_t from = 0;
+  for (int prompt = 0; prompt < 2; ++prompt) {
+    ASSERT_TRUE(door.waitFor(kPrompt, 10'000, from)) << door.received();
+    from = door.received().size();
+    door.type("\r");
+  }
+  ASSERT_TRUE(door.waitFor(kPrompt, 10'000, from)) << door.received();
+}
+
+bool savedTheCaller(const TempDir& dir) {
+  return dir.read("nox.dat").find(std::string("\"") + kCaller + "\",\"") != std::string::npos;
+}
+
+bool endedNormally(const std::optional<int>& status) {
+  return status.has_value() && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+}
+
+// libfaketime preloaded ahead of the sanitizer runtime needs its order check off.
+std::string sanitizerOptions() {
+  const char* own = std::getenv("ASAN_OPTIONS");
+  std::string options = own != nullptr ? own : "";
+  if (!options.empty()) options += ':';
+  return "ASAN_OPTIONS=" + options + "verify_asan_link_order=0";
+}
+
+TEST(GuardsEndToEnd, CallerRunsOutOfTimeOnAClockSixtyTimesFaster) {
+  const std::filesystem::path fakeTime = testing::fakeTimeLibrary();
+  if (fakeTime.empty()) GTEST_SKIP() << "libfaketime is not installed (package faketime)";
+  TempDir dir;
+  // Five minutes less the two of grace: three, so the first tick warns of two.
+  testing::writeGapDoor(dir, kCaller, 5, kStarterPlayers);
+  // The minute timer runs on the monotonic clock, which libfaketime speeds up
+  // too; its poll timeouts shrink with it, so a door minute is a real second.
+  PtyDoor door(dir.path(), PtyDoorOptions{NOXMAN_BINARY,
+                                          {(dir.path() / "Nox.cfg").string()},
+                                          {"LD_PRELOAD=" + fakeTime.string(), "FAKETIME=+0 x60",
+                                           sanitizerOptions()}});
+  ASSERT_NO_FATAL_FAILURE(passTheTitles(door));
+  const std::optional<int> status = door.waitExit(30'000);
+  const std::string& got = door.received();
+  ASSERT_TRUE(endedNormally(status)) << "the door did not end on its own time limit:\n" << got;
+  EXPECT_NE(
+      inOrder(got, {warning(2), warning(1), kRed + "Time Limit has been Exceeded!\r\n", kClosing}),
+      std::string::npos)
+      << got;
+  EXPECT_EQ(got.find("You have 3 minutes"), std::string::npos) << got;
+  EXPECT_EQ(got.find("No input in 3 minutes!"), std::string::npos) << got;
+  EXPECT_TRUE(savedTheCaller(dir)) << "running out of time saves the visit";
+  EXPECT_EQ(dir.read("stderr.txt"), "");
+}
+
+TEST(GuardsEndToEnd, HangingUpWhileAScreenIsHeldEndsTheDoorAndSaves) {
+  for (bool controllingTty : {true, false}) {
+    TempDir dir;
+    testing::writeGapDoor(dir, kCaller, 30, kStarterPlayers);
+    PtyDoor door(
+        dir.path(),
+        PtyDoorOptions{NOXMAN_BINARY, {(dir.path() / "Nox.cfg").string()}, {}, controllingTty});
+    ASSERT_NO_FATAL_FAILURE(passTheTitles(door));
+    // XOFF, then Enter: the next screen starts and is held on the line.
+    const std::size_t held = door.received().size();
+    door.type("\x13\r");
+    ASSERT_FALSE(door.waitFor("\n", 300, held)) << "the door sent while the caller held XOFF";
+    door.hangUp();
+    const std::optional<int> status = door.waitExit(5'000);
+    ASSERT_TRUE(endedNormally(status)) << "controlling tty " << controllingTty;
+    EXPECT_TRUE(savedTheCaller(dir)) << "controlling tty " << controllingTty << ":\n"
+                                     << dir.read("nox.dat");
+    EXPECT_EQ(dir.read("stderr.txt"), "");
+  }
+}
+
+TEST(GuardsEndToEnd, F10OnTheLocalConsoleRecallsWithoutSaving) {
+  TempDir dir;
+  for (const auto& file : std::filesystem::directory_iterator(kStarterPlayers.parent_path())) {
+    std::filesystem::copy_file(file.path(), dir.path() / file.path().filename());
+  }
+  const std::string before = dir.read("nox.dat");
+  PtyDoor door(dir.path(), PtyDoorOptions{NOXMAN_BINARY, {"LOCAL"}, {"TERM=xterm"}});
+  ASSERT_TRUE(door.waitFor("[F10]=Return to LOCAL", 10'000)) << door.received();
+  door.type("\x1b[21~");
+  const std::optional<int> status = door.waitExit(5'000);
+  const std::string& got = door.received();
+  ASSERT_TRUE(endedNormally(status)) << got;
+  EXPECT_NE(inOrder(got, {"Sysop has requested that you return to", "DOS",
+                          "Closing the Door and Returning to", "Please Wait..."}),
+            std::string::npos)
+      << got;
+  EXPECT_EQ(dir.read("nox.dat"), before);
+  EXPECT_EQ(dir.read("stderr.txt"), "");
+}
+
+}  // namespace
+}  // namespace nox

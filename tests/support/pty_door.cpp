@@ -1,0 +1,188 @@
+#include "tests/support/pty_door.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace nox::testing {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+int msLeft(SteadyClock::time_point until) {
+  auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(until - SteadyClock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// The test's environment with the given entries added or replacing theirs.
+std::vector<std::string> childEnvironment(const std::vector<std::string>& extra) {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string_view text(*entry);
+    bool replaced = false;
+    for (const std::string& e : extra) {
+      std::string_view name = std::string_view(e).substr(0, e.find('=') + 1);
+      if (text.starts_with(name)) replaced = true;
+    }
+    if (!replaced) env.emplace_back(text);
+  }
+  env.insert(env.end(), extra.begin(), extra.end());
+  return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+  std::vector<char*> list;
+  for (std::string& t : texts) list.push_back(t.data());
+  list.push_back(nullptr);
+  return list;
+}
+
+}  // namespace
+
+PtyDoor::PtyDoor(const std::filesystem::path& dir, const PtyDoorOptions& options) {
+  master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
+    throw std::runtime_error("no pseudo-terminal");
+  }
+  const int slave = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+  if (slave < 0) throw std::runtime_error("no pseudo-terminal slave");
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  ::ioctl(slave, TIOCSWINSZ, &size);
+
+  // Everything the child needs is built before the fork.
+  std::vector<std::string> argv{options.program};
+  argv.insert(argv.end(), options.args.begin(), options.args.end());
+  std::vector<std::string> env = childEnvironment(options.env);
+  std::vector<char*> argvPointers = pointers(argv);
+  std::vector<char*> envPointers = pointers(env);
+  const std::string dirText = dir.string();
+  const std::string errPath = (dir / "stderr.txt").string();
+
+  pid_ = ::fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    ::setsid();
+    if (options.controllingTty) ::ioctl(slave, TIOCSCTTY, 0);
+    ::dup2(slave, 0);
+    ::dup2(slave, 1);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(err, 2);
+    ::close(master_);
+    if (::chdir(dirText.c_str()) != 0) ::_exit(126);
+    ::execve(argvPointers[0], argvPointers.data(), envPointers.data());
+    ::_exit(127);
+  }
+  ::close(slave);
+}
+
+PtyDoor::~PtyDoor() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  hangUp();
+}
+
+bool PtyDoor::readSome(int waitMs) {
+  if (master_ < 0) return false;
+  pollfd p{master_, POLLIN, 0};
+  if (::poll(&p, 1, waitMs) <= 0) return false;
+  char buf[4096];
+  const ssize_t n = ::read(master_, buf, sizeof buf);
+  if (n <= 0) return false;  // EIO: every slave is closed, the door has gone
+  received_.append(buf, static_cast<std::size_t>(n));
+  return true;
+}
+
+bool PtyDoor::waitFor(std::string_view marker, int waitMs, std::size_t from) {
+  const auto until = SteadyClock::now() + std::chrono::milliseconds(waitMs);
+  auto found = [&] { return received_.find(marker, from) != std::string::npos; };
+  while (!found()) {
+    if (!readSome(msLeft(until)) || msLeft(until) == 0) break;
+  }
+  return found();
+}
+
+void PtyDoor::type(std::string_view keys) {
+  if (master_ < 0) return;
+  ssize_t written = ::write(master_, keys.data(), keys.size());
+  if (written != static_cast<ssize_t>(keys.size())) throw std::runtime_error("short write");
+}
+
+void PtyDoor::hangUp() {
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
+}
+
+std::optional<int> PtyDoor::waitExit(int waitMs) {
+  const auto until = SteadyClock::now() + std::chrono::milliseconds(waitMs);
+  for (;;) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      while (readSome(0)) {
+      }
+      return status;
+    }
+    if (msLeft(until) == 0) return std::nullopt;
+    // Keep draining, so a door writing a full screen never blocks on the pty.
+    if (!readSome(std::min(msLeft(until), 10))) ::usleep(2000);
+  }
+}
+
+void writeGapDoor(const TempDir& dir, std::string_view caller, int dropFileMinutes,
+                  const std::filesystem::path& starterPlayerFile) {
+  const std::string base = dir.path().string();
+  dir.write("Nox.cfg", "Test BBS\r\nSy\r\nOp\r\n" + base + "/DOOR.SYS\r\n" + base +
+                           "/color.scr\r\n" + base + "/mono.bbs\r\nNO\r\nN\r\nU\r\n");
+  dir.write("board.txt", "GAP\r\n");
+  std::string doorSys;
+  for (int line = 1; line <= 25; ++line) {
+    if (line == 1) {
+      doorSys += "COM1:";
+    } else if (line == 10) {
+      doorSys += caller;
+    } else if (line == 19) {
+      doorSys += std::to_string(dropFileMinutes);
+    } else if (line == 20) {
+      doorSys += "GR";
+    } else {
+      doorSys += "0";
+    }
+    doorSys += '\n';
+  }
+  dir.write("DOOR.SYS", doorSys);
+  std::filesystem::copy_file(starterPlayerFile, dir.path() / "nox.dat",
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
+std::filesystem::path fakeTimeLibrary() {
+  namespace fs = std::filesystem;
+  std::error_code ignored;
+  for (const fs::path& lib : {fs::path("/usr/lib"), fs::path("/usr/lib64")}) {
+    if (fs::exists(lib / "faketime/libfaketime.so.1", ignored)) {
+      return lib / "faketime/libfaketime.so.1";
+    }
+    for (const auto& arch : fs::directory_iterator(lib, ignored)) {
+      fs::path candidate = arch.path() / "faketime/libfaketime.so.1";
+      if (fs::exists(candidate, ignored)) return candidate;
+    }
+  }
+  return {};
+}
+
+}  // namespace nox::testing
