@@ -330,8 +330,12 @@ void HostConsole::detach() {
 #if defined(__SANITIZE_ADDRESS__)
 // ncurses keeps a cache of parameterised strings, built with tsearch, that
 // only its own exit routine frees; the door has no tsearch of its own.
-extern "C" const char* __lsan_default_suppressions() { return "leak:tsearch\n"; }
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:tsearch\n";
+}
+extern "C" const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}
 #endif
 
 std::unique_ptr<Console> makeHostConsole() {
