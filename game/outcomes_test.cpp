@@ -12,7 +12,8 @@ namespace nox::testing {
 namespace {
 
 constexpr std::string_view kPause = "Press [";
-constexpr std::string_view kBeaten = "  Holy Limp wrists NOXMAN! You have been beaten by the Joker!!!";
+constexpr std::string_view kBeaten =
+    "  Holy Limp wrists NOXMAN! You have been beaten by the Joker!!!";
 
 class OutcomesTest : public GameTest {
  protected:
@@ -121,7 +122,8 @@ TEST_F(OutcomesTest, ManyPlaysDrawEveryRowAndAverageTheSumOver20) {
 TEST_F(OutcomesTest, ManyTurnsDrawEveryIntroAndRepeatsHappen) {
   constexpr int kTurns = 40'000;
   std::map<std::string, int> introOf;
-  for (std::size_t i = 0; i < kEncounterCount; ++i) introOf[std::string(encounterIntros()[i])] = int(i);
+  for (std::size_t i = 0; i < kEncounterCount; ++i)
+    introOf[std::string(encounterIntros()[i])] = int(i);
   std::array<int, kEncounterCount> seen{};
   int repeats = 0, previous = -1;
   for (int i = 0; i < kTurns; ++i) {
