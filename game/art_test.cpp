@@ -117,7 +117,9 @@ TEST_F(ArtTest, EmblemIsSymmetricWidestInItsMiddleAndCarriesTheName) {
     EXPECT_EQ(left + right, 80) << "centred on column 40";
     if (r == 9) continue;
     for (int c = 1; c <= 80; ++c) {
-      if (c < 80) EXPECT_EQ(ch(r, c), ch(r, 80 - c)) << "column " << c;
+      if (c < 80) {
+        EXPECT_EQ(ch(r, c), ch(r, 80 - c)) << "column " << c;
+      }
     }
     const int width = right - left + 1;
     if (r >= 8 && r <= 10) {
@@ -132,7 +134,9 @@ TEST_F(ArtTest, EmblemIsSymmetricWidestInItsMiddleAndCarriesTheName) {
   EXPECT_EQ(text(9, 45, 4), "    ");
   EXPECT_EQ(text(9, 49, 25), std::string(25, '*'));
   for (int c = 35; c <= 44; ++c) {
-    if (ch(9, c) != ' ') EXPECT_EQ(fg(9, c), kWhite);
+    if (ch(9, c) != ' ') {
+      EXPECT_EQ(fg(9, c), kWhite);
+    }
   }
   expectInk(1, 8, kYellow, {'*'});
   expectInk(10, 17, kYellow, {'*'});
@@ -160,8 +164,12 @@ TEST_F(ArtTest, MainMenuFrameAndEntries) {
   for (int r = 1; r <= 12; ++r) {
     for (int c = 1; c <= 80; ++c) {
       const auto code = ch(r, c);
-      if (code == 219 || code == 223) EXPECT_EQ(fg(r, c), kRed);
-      if (code != ' ' && code != 219 && code != 223) EXPECT_EQ(fg(r, c), kWhite);
+      if (code == 219 || code == 223) {
+        EXPECT_EQ(fg(r, c), kRed);
+      }
+      if (code != ' ' && code != 219 && code != 223) {
+        EXPECT_EQ(fg(r, c), kWhite);
+      }
     }
   }
 }
@@ -231,8 +239,12 @@ TEST_F(ArtTest, ComputerLetteringBoxesCablesAndDials) {
     for (int c = 1; c <= 80; ++c) {
       if (ch(r, c) == ' ') continue;
       const bool picture = ch(r, c) >= 179 && ch(r, c) <= 218;
-      if (picture && !(r == 16 && c >= 29 && c <= 52)) EXPECT_EQ(fg(r, c), kYellow);
-      if (!picture) EXPECT_EQ(fg(r, c), kWhite);
+      if (picture && !(r == 16 && c >= 29 && c <= 52)) {
+        EXPECT_EQ(fg(r, c), kYellow);
+      }
+      if (!picture) {
+        EXPECT_EQ(fg(r, c), kWhite);
+      }
     }
   }
 }
@@ -265,7 +277,9 @@ TEST_F(ArtTest, SkylineUnderTheSkyAndTheSignOnTheStoryBox) {
   int broken = 0;
   for (int c = 6; c <= 74; ++c) {
     if (ch(4, c) != 205) ++broken;
-    if (ch(3, c) != ' ') EXPECT_EQ(fg(3, c), kYellow);
+    if (ch(3, c) != ' ') {
+      EXPECT_EQ(fg(3, c), kYellow);
+    }
   }
   EXPECT_GT(broken, 0);
   const std::set<std::uint8_t> buildings = [] {
@@ -275,7 +289,9 @@ TEST_F(ArtTest, SkylineUnderTheSkyAndTheSignOnTheStoryBox) {
   }();
   for (int r = 3; r <= 10; ++r) {
     for (int c = 6; c <= 74; ++c) {
-      if (ch(r, c) != ' ' && fg(r, c) == kYellow) EXPECT_TRUE(buildings.count(ch(r, c)));
+      if (ch(r, c) != ' ' && fg(r, c) == kYellow) {
+        EXPECT_TRUE(buildings.count(ch(r, c)));
+      }
     }
   }
   // The sign, standing on the story box.

@@ -166,7 +166,9 @@ TEST(ActionMenuKeys, ComparedInTheirOrderAndLeadWhereTheTableSays) {
   std::string order;
   for (const MenuKey& k : keys) {
     order += k.key;
-    if (k.choice == MenuChoice::action) EXPECT_EQ(actionTable(k.kind).key, k.key);
+    if (k.choice == MenuChoice::action) {
+      EXPECT_EQ(actionTable(k.kind).key, k.key);
+    }
   }
   EXPECT_EQ(order, "QGYSCNFWPU");
   EXPECT_EQ(keys[0].choice, MenuChoice::quit);

@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"SYSOP\",\"03-15-1990\",\" 1234\"\r\n",
                   false,
                   "You Quit...Transformation back to Ned Farrow complete !"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Records how deep the stack is each time the game asks for a key.
 class DepthConsole : public FakeConsole {
