@@ -294,6 +294,16 @@ TEST_F(ArtTest, SkylineUnderTheSkyAndTheSignOnTheStoryBox) {
       }
     }
   }
+  // Every tower and house stands: its corners and walls go on down to line 10.
+  const std::set<std::uint8_t> below = {179, 180, 195, 197, 191, 218, 217, 192, 193, 194};
+  for (int r = 3; r <= 9; ++r) {
+    for (int c = 6; c <= 74; ++c) {
+      const auto code = ch(r, c);
+      if (fg(r, c) != kYellow || !(code == 179 || code == 191 || code == 218)) continue;
+      if (fg(r + 1, c) != kYellow) continue;  // hidden behind the sign
+      EXPECT_TRUE(below.count(ch(r + 1, c))) << "nothing under row " << r << " column " << c;
+    }
+  }
   // The sign, standing on the story box.
   EXPECT_EQ(text(9, 29, 23), "\xC9" + std::string(21, '\xCD') + "\xBB");
   EXPECT_EQ(ch(10, 29), 186);
