@@ -116,23 +116,31 @@ TEST(GuardsEndToEnd, HangingUpWhileAScreenIsHeldEndsTheDoorAndSaves) {
   }
 }
 
-TEST(GuardsEndToEnd, F10OnTheLocalConsoleRecallsWithoutSaving) {
+// The recall texts on the console are the console's own test; here the status
+// lines and that a recall after the admission leaves the player file alone.
+TEST(GuardsEndToEnd, LocalConsoleShowsTheStatusLinesAndF10SavesNothing) {
   TempDir dir;
   for (const auto& file : std::filesystem::directory_iterator(kStarterPlayers.parent_path())) {
     std::filesystem::copy_file(file.path(), dir.path() / file.path().filename());
   }
-  const std::string before = dir.read("nox.dat");
   PtyDoor door(dir.path(), PtyDoorOptions{NOXMAN_BINARY, {"LOCAL"}, {"TERM=xterm"}});
   ASSERT_TRUE(door.waitFor("[F10]=Return to LOCAL", 10'000)) << door.received();
-  door.type("\x1b[21~");
-  const std::optional<int> status = door.waitExit(5'000);
-  const std::string& got = door.received();
-  ASSERT_TRUE(endedNormally(status)) << got;
-  EXPECT_NE(inOrder(got, {"Sysop has requested that you return to", "DOS",
-                          "Closing the Door and Returning to", "Please Wait..."}),
+  EXPECT_NE(inOrder(door.received(), {"SYSOP", "NOXMAN Version # 3.0", "{Local}", "999"}),
             std::string::npos)
-      << got;
-  EXPECT_EQ(dir.read("nox.dat"), before);
+      << door.received();
+  // Past both titles the sysop is admitted: a save would now add his row.
+  for (int title = 0; title < 2; ++title) {
+    ASSERT_TRUE(door.waitQuiet(300, 10'000));
+    const std::size_t drawn = door.received().size();
+    door.type("\r");
+    // any byte past what was drawn before
+    ASSERT_TRUE(door.waitFor("", 10'000, drawn + 1)) << "nothing was drawn after Enter";
+  }
+  ASSERT_TRUE(door.waitQuiet(300, 10'000));
+  door.type("\x1b[21~");
+  ASSERT_TRUE(endedNormally(door.waitExit(5'000))) << door.received();
+  // The month's rollover may have stamped the champion row; no visit was stored.
+  EXPECT_EQ(dir.read("nox.dat").find("\"SYSOP\""), std::string::npos) << dir.read("nox.dat");
   EXPECT_EQ(dir.read("stderr.txt"), "");
 }
 

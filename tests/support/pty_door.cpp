@@ -117,6 +117,14 @@ bool PtyDoor::waitFor(std::string_view marker, int waitMs, std::size_t from) {
   return found();
 }
 
+bool PtyDoor::waitQuiet(int quietMs, int waitMs) {
+  const auto until = SteadyClock::now() + std::chrono::milliseconds(waitMs);
+  while (msLeft(until) > 0) {
+    if (!readSome(std::min(quietMs, msLeft(until)))) return msLeft(until) > 0;
+  }
+  return false;
+}
+
 void PtyDoor::type(std::string_view keys) {
   if (master_ < 0) return;
   ssize_t written = ::write(master_, keys.data(), keys.size());

@@ -33,6 +33,9 @@ class PtyDoor {
   // Reads until what was received from offset `from` on contains marker, or
   // waitMs pass.
   bool waitFor(std::string_view marker, int waitMs, std::size_t from = 0);
+  // Reads until nothing more has come for quietMs (the door waits for a key),
+  // or waitMs pass; true when it went quiet.
+  bool waitQuiet(int quietMs, int waitMs);
   // Everything the door has written so far.
   const std::string& received() const { return received_; }
   void type(std::string_view keys);
