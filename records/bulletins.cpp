@@ -21,7 +21,8 @@ std::string blanks(long long count) {
 }
 
 std::string placeText(int place) {
-  return place < 10 ? " " + std::to_string(place) : "10";
+  std::string text(place < 10 ? 1 : 0, ' ');
+  return text.append(std::to_string(place));
 }
 
 // The champion's name is cut so that the gaps of its line never go negative.

@@ -39,8 +39,8 @@ TEST_F(BulletinsTest, ThreePlayers) {
 TEST_F(BulletinsTest, TenPlayersWithLongNamesAndAFall) {
   std::vector<PlayerEntry> players;
   for (int i = 1; i <= 8; ++i) {
-    players.push_back({"P" + std::to_string(i), "03-0" + std::to_string(i) + "-1990",
-                       " " + std::to_string(100000 - i * 7000)});
+    players.push_back(
+        {withNumber("P", i), withNumber("03-0", i) + "-1990", withNumber(" ", 100000 - i * 7000)});
   }
   players.push_back({"A NAME MUCH LONGER THAN THE COLUMNS ARE", "03-09-1990", " 0"});
   players.push_back({"LAST", "03-10-1990", "-1250"});

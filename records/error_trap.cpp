@@ -45,8 +45,8 @@ void errorTrap(Records& r, int errorNumber) {
     if (named.number == errorNumber) sendLineIn(r, Colour::plain, named.text);
   }
   sendLineIn(r, Colour::plain,
-             "Please notify SYSOP, Program failure in " + std::string(productName));
-  sendLineIn(r, Colour::plain, "Error " + numberText(errorNumber));
+             std::string("Please notify SYSOP, Program failure in ").append(productName));
+  sendLineIn(r, Colour::plain, std::string("Error ").append(numberText(errorNumber)));
   // A failure here is not trapped again: it ends the program.
   appendLine(kErrorLogName, errorLogLine(errorNumber, r.clock.dateText(), r.clock.timeText()));
   endVisit(r, exitFailure);

@@ -28,8 +28,9 @@ std::string grouped(std::string_view digits) {
 std::string formatMoney(std::string_view scoreText) {
   const std::string text = trimLeadingBlanks(scoreText);
   if (text.size() >= 9) return {};
-  if (!text.empty() && text.front() == '-') return "-$" + grouped(std::string_view(text).substr(1));
-  return "$" + grouped(text);
+  if (!text.empty() && text.front() == '-')
+    return std::string("-$").append(grouped(std::string_view(text).substr(1)));
+  return std::string("$").append(grouped(text));
 }
 
 }  // namespace nox

@@ -29,6 +29,11 @@ inline std::string bytesOf(const std::string& path) {
 }
 
 // The file text of the records, each as three quoted fields and CR LF.
+// A text and a number, as in "P" 7 for "P7".
+inline std::string withNumber(std::string_view text, long long number) {
+  return std::string(text).append(std::to_string(number));
+}
+
 inline std::string playerFileText(const std::vector<PlayerEntry>& records) {
   std::string text;
   for (const PlayerEntry& e : records) {
@@ -72,10 +77,12 @@ class ScratchDirectory {
 
 class RecordsTest : public ::testing::Test {
  protected:
+  // Whole strings are moved in: GCC 12 at -O2 warns falsely on a short
+  // literal assigned here (-Wrestrict).
   RecordsTest() {
-    clock.date = "03-15-1990";
-    r.state.userName = "JOHN SMITH";
-    r.state.playLimit = "O";
+    clock.date = std::string("03-15-1990");
+    r.state.userName = std::string("JOHN SMITH");
+    r.state.playLimit = std::string("O");
   }
 
   void givenFile(const std::vector<PlayerEntry>& records) {
@@ -91,7 +98,7 @@ class RecordsTest : public ::testing::Test {
   static std::vector<PlayerEntry> numberedPlayers(int count) {
     std::vector<PlayerEntry> players;
     for (int i = 1; i <= count; ++i) {
-      players.push_back({"P" + std::to_string(i), "03-01-1990", " " + std::to_string(10000 - i)});
+      players.push_back({withNumber("P", i), "03-01-1990", withNumber(" ", 10000 - i)});
     }
     return players;
   }

@@ -17,7 +17,7 @@ PlayerTable tableOf(const std::vector<std::string>& scores) {
   table.slot(1) = {"CHAMP", "03-01-1990", "-99999"};
   for (const std::string& s : scores) {
     ++table.lastSlot;
-    table.slot(table.lastSlot) = {"N" + std::to_string(table.lastSlot), "03-01-1990", s};
+    table.slot(table.lastSlot) = {withNumber("N", table.lastSlot), "03-01-1990", s};
   }
   return table;
 }
@@ -185,7 +185,7 @@ TEST_F(SaveTest, NodesSavingAtOnceKeepEveryPlayer) {
       ASSERT_GE(pid, 0);
       if (pid == 0) {
         ::close(start[1]);
-        visitInChild("NODE " + std::to_string(n), 2000 + n, start[0]);
+        visitInChild(withNumber("NODE ", n), 2000 + n, start[0]);
       }
       children.push_back(pid);
     }
@@ -198,8 +198,7 @@ TEST_F(SaveTest, NodesSavingAtOnceKeepEveryPlayer) {
     }
     std::vector<PlayerEntry> expected = {{"CHAMP ONE", "03-01-1990", " 5250"}};
     for (int n = kNodes - 1; n >= 0; --n) {
-      expected.push_back(
-          {"NODE " + std::to_string(n), "03-15-1990", " " + std::to_string(2000 + n)});
+      expected.push_back({withNumber("NODE ", n), "03-15-1990", withNumber(" ", 2000 + n)});
     }
     expected.push_back({"RESIDENT", "03-01-1990", " 1234"});
     ASSERT_EQ(bytesOf("nox.dat"), playerFileText(expected)) << "round " << round;

@@ -17,7 +17,8 @@ constexpr TextPiece kScoreBoardHeader[] = {
 };
 
 std::string boardRow(int place, const PlayerEntry& row) {
-  std::string line = place < 10 ? " " + std::to_string(place) : std::to_string(place);
+  std::string line(place < 10 ? 1 : 0, ' ');
+  line += std::to_string(place);
   line += ". ";
   line += leftInColumn(row.name, 25);
   line += rightInColumn(row.name.empty() ? std::string() : formatMoney(row.scoreText), 11);

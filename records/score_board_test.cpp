@@ -51,7 +51,7 @@ TEST_F(ScoreBoardTest, RowsAreRankedAndInColumns) {
 
 TEST_F(ScoreBoardTest, PlacesTenAndUpKeepTheirWidth) {
   std::vector<PlayerEntry> players;
-  for (int i = 1; i <= 10; ++i) players.push_back({"P" + std::to_string(i), "03-01-1990", ""});
+  for (int i = 1; i <= 10; ++i) players.push_back({withNumber("P", i), "03-01-1990", ""});
   loadTable(r, players);
   console.pressKeys("\r");
   showScoreBoard(r);
