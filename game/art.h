@@ -2,7 +2,7 @@
 // The fixed screens and drawings of the game, as tables of rows.
 #include <span>
 
-#include "game/screen_text.h"
+#include "terminal/screen_text.h"
 
 namespace nox {
 

@@ -49,7 +49,7 @@ std::set<std::uint8_t> range(int from, int to) {
   return s;
 }
 
-TEST(Cp437, BoxBlockShadeAndDotBecomeTheirCodesOthersAQuestionMark) {
+TEST(Cp437, PcCharactersBecomeTheirCodesOthersAQuestionMark) {
   struct Case {
     std::string_view in;
     std::string out;
@@ -59,7 +59,7 @@ TEST(Cp437, BoxBlockShadeAndDotBecomeTheirCodesOthersAQuestionMark) {
       {"═║╔╗╚╝", "\xCD\xBA\xC9\xBB\xC8\xBC"},
       {"─│┌┐└┘┬┴", "\xC4\xB3\xDA\xBF\xC0\xD9\xC2\xC1"},
       {"░▒▓█▄▀·", "\xB0\xB1\xB2\xDB\xDC\xDF\xFA"},
-      {"é€", "??"},
+      {"é€", "\x82?"},
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(cp437(c.in), c.out) << c.in;

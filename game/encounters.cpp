@@ -1,7 +1,7 @@
 #include "game/encounters.h"
 
 #include "game/outcomes.h"
-#include "game/screen_text.h"
+#include "terminal/screen_text.h"
 #include "platform/random.h"
 #include "platform/text_rules.h"
 #include "terminal/input.h"

@@ -1,7 +1,7 @@
 #include <optional>
 #include <string>
 
-#include "game/screen_text.h"
+#include "terminal/screen_text.h"
 #include "game/screens.h"
 #include "platform/random.h"
 #include "platform/text_rules.h"

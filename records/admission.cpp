@@ -4,8 +4,8 @@
 #include "platform/text_rules.h"
 #include "records/player_file.h"
 #include "records/records.h"
-#include "records/text_pieces.h"
 #include "terminal/output.h"
+#include "terminal/screen_text.h"
 
 namespace nox {
 namespace {
@@ -13,28 +13,28 @@ namespace {
 constexpr int kStartingScore = 1000;
 constexpr std::string_view kStartingScoreText = " 1000";
 
-constexpr TextPiece kNoRoomScreen[] = {
-    {Colour::plain, ""},
-    {Colour::cyan, "                    Sorry, there is no room available in", false},
-    {Colour::cyan, "this game at the time."},
-    {Colour::plain, ""},
-    {Colour::yellow, "                    Try again later..."},
+constexpr Row kNoRoomScreen[] = {
+    line({}),
+    line({paint::cyan("                    Sorry, there is no room available in"),
+          paint::cyan("this game at the time.")}),
+    line({}),
+    line({paint::yellow("                    Try again later...")}),
 };
 
-constexpr TextPiece kOncePerDayScreen[] = {
-    {Colour::plain, ""},
-    {Colour::white, "                        You can only play this NOX door"},
-    {Colour::white, "                        once a day..."},
+constexpr Row kOncePerDayScreen[] = {
+    line({}),
+    line({paint::white("                        You can only play this NOX door")}),
+    line({paint::white("                        once a day...")}),
 };
 
-constexpr TextPiece kBeatenLastTimeScreen[] = {
-    {Colour::plain, ""},
-    {Colour::white, "                    Last time on you", false},
-    {Colour::red, "  got whipped by the Joker!"},
-    {Colour::plain, ""},
-    {Colour::white, "                    Better luck this time!."},
-    {Colour::plain, ""},
-    {Colour::plain, ""},
+constexpr Row kBeatenLastTimeScreen[] = {
+    line({}),
+    line({paint::white("                    Last time on you"),
+          paint::red("  got whipped by the Joker!")}),
+    line({}),
+    line({paint::white("                    Better luck this time!.")}),
+    line({}),
+    line({}),
 };
 
 std::int32_t scoreFromText(std::string_view scoreText) {
@@ -67,7 +67,7 @@ void loadPlayerFile(Records& r) {
 void admitPlayer(Records& r) {
   const bool known = !r.player.name.empty();
   if (!known && (r.table.tableFull || r.table.lastSlot >= kPlayerSlots)) {
-    drawPieces(r, kNoRoomScreen);
+    drawRows(r, kNoRoomScreen);
     endVisit(r, exitNoRoom);
   }
   if (!known) {
@@ -84,14 +84,14 @@ void admitPlayer(Records& r) {
     return;
   }
   if (!playsWithoutLimit(r.state.playLimit) && r.clock.dateText() == r.player.previousDate) {
-    drawPieces(r, kOncePerDayScreen);
+    drawRows(r, kOncePerDayScreen);
     endVisit(r, exitOncePerDay);
   }
   if (r.player.score <= 0) {
     r.table.slot(r.player.slot).scoreText = kStartingScoreText;
     r.player.score = kStartingScore;
     clearBoth(r);
-    drawPieces(r, kBeatenLastTimeScreen);
+    drawRows(r, kBeatenLastTimeScreen);
     pausePrompt(r);
   }
 }

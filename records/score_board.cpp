@@ -1,19 +1,19 @@
 #include "platform/text_rules.h"
 #include "records/records.h"
 #include "records/report_text.h"
-#include "records/text_pieces.h"
 #include "terminal/output.h"
+#include "terminal/screen_text.h"
 
 namespace nox {
 namespace {
 
 constexpr int kRowsPerPage = 21;
 
-constexpr TextPiece kScoreBoardHeader[] = {
-    {Colour::plain, ""},
-    {Colour::white, "                              NOX Scores"},
-    {Colour::red, "                       _______________________"},
-    {Colour::white, "        Name                    Score          Last Played"},
+constexpr Row kScoreBoardHeader[] = {
+    line({}),
+    line({paint::white("                              NOX Scores")}),
+    line({paint::red("                       _______________________")}),
+    line({paint::white("        Name                    Score          Last Played")}),
 };
 
 std::string boardRow(int place, const PlayerEntry& row) {
@@ -32,7 +32,7 @@ std::string boardRow(int place, const PlayerEntry& row) {
 void showScoreBoard(Records& r) {
   rankPlayers(r.table);
   clearBoth(r);
-  drawPieces(r, kScoreBoardHeader);
+  drawRows(r, kScoreBoardHeader);
   int onPage = 0;
   for (int s = 2; s <= r.table.lastSlot; ++s) {
     sendLineIn(r, Colour::white, boardRow(s - 1, r.table.slot(s)));

@@ -1,20 +1,13 @@
-#include "game/screen_text.h"
+#include "terminal/screen_text.h"
 
 #include <cstdint>
-#include <utility>
+#include <optional>
+
+#include "platform/cp437.h"
 
 namespace nox {
 
 namespace {
-
-// Code points of the PC characters 176 to 223, in order.
-constexpr std::array<char32_t, 48> kHighBlock = {
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
-    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
-    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580};
-constexpr char32_t kMiddleDot = 0x00B7;
-constexpr std::uint8_t kMiddleDotCode = 250;
 
 // Decodes one UTF-8 sequence at text[i]; i moves past it.
 char32_t nextCodePoint(std::string_view text, std::size_t& i) {
@@ -29,12 +22,8 @@ char32_t nextCodePoint(std::string_view text, std::size_t& i) {
 }
 
 char pcCode(char32_t point) {
-  if (point < 0x80) return static_cast<char>(point);
-  if (point == kMiddleDot) return static_cast<char>(kMiddleDotCode);
-  for (std::size_t k = 0; k < kHighBlock.size(); ++k) {
-    if (kHighBlock[k] == point) return static_cast<char>(176 + k);
-  }
-  return '?';
+  std::optional<std::uint8_t> code = unicodeToCp437(point);
+  return code ? static_cast<char>(*code) : '?';
 }
 
 }  // namespace

@@ -57,8 +57,8 @@ constexpr Fragment white(std::string_view s) {
 }
 }  // namespace paint
 
-// UTF-8 to code page 437: ASCII stays, the box, block and shade characters and
-// the middle dot become their PC codes, anything else becomes '?'.
+// UTF-8 to code page 437: every character the PC can show becomes its byte,
+// anything else becomes '?'.
 std::string cp437(std::string_view utf8);
 
 // The row's fragments in their colours (empty ones send nothing), no line end:
