@@ -20,7 +20,7 @@ std::tm localNow() {
 }
 
 std::string formatted(const char* format, int a, int b, int c) {
-  char buf[16];
+  char buf[40];  // room for any int, so nothing is ever cut
   std::snprintf(buf, sizeof buf, format, a, b, c);
   return buf;
 }

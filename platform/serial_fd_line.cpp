@@ -72,6 +72,7 @@ void FdLine::accept(const unsigned char* bytes, std::size_t n) {
 // control, is paused there) instead of growing the door's memory.
 void FdLine::pump() {
   if (!open_ || lost_) return;
+  lastPumpMs_ = nowMs();
   if (hangupSignalled()) return loseCarrier();
   std::array<unsigned char, kReceiveCapacity> chunk;
   while (count_ < kReceiveCapacity) {
@@ -96,15 +97,16 @@ void FdLine::pauseCallerIfFull() {
   }
 }
 
+// One poll, no read: the door asks this on every pass. POLLRDHUP shows a
+// socket the caller has shut for sending, which gives no POLLHUP.
 void FdLine::probeHangup() {
   if (hangupSignalled() || !carrierPresent()) return loseCarrier();
-  pollfd fds[2] = {{readFd_, 0, 0}, {writeFd_, 0, 0}};
+  pollfd fds[2] = {{readFd_, POLLRDHUP, 0}, {writeFd_, 0, 0}};
   if (::poll(fds, 2, 0) > 0) {
     for (const pollfd& p : fds) {
-      if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return loseCarrier();
+      if (p.revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) return loseCarrier();
     }
   }
-  pump();
 }
 
 int FdLine::serialCarrierLost() {
@@ -176,13 +178,18 @@ void FdLine::serialSend(std::string_view text) {
   std::size_t done = 0;
   std::int64_t lastProgressMs = nowMs();
   bool released = false;
+  bool waited = false;
   while (open_ && !lost_ && done < text.size()) {
-    pump();
+    // A caller's XOFF is looked for at least once a millisecond, not before
+    // every fragment: the door sends many small ones.
+    if (waited || nowMs() != lastPumpMs_) pump();
     if (lost_) return;
+    waited = false;
     const std::int64_t now = nowMs();
     if (callerHoldsXoff(now)) {
       waitUntilSendable(true, heldSinceMs_ + stallLimitMs_);
       lastProgressMs = nowMs();
+      waited = true;
       continue;
     }
     const std::size_t len = std::min(kSendChunk, text.size() - done);
@@ -201,6 +208,7 @@ void FdLine::serialSend(std::string_view text) {
       lastProgressMs = now;
     }
     waitUntilSendable(false, lastProgressMs + stallLimitMs_);
+    waited = true;
   }
 }
 

@@ -76,6 +76,7 @@ class FdLine : public SerialDriver {
   std::int64_t heldSinceMs_ = 0;
   bool callerPaused_ = false;
   std::int64_t stallLimitMs_ = kDefaultStallLimitMs;
+  std::int64_t lastPumpMs_ = 0;
 };
 
 }  // namespace nox

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -92,7 +93,10 @@ class DoorOnPty {
     }
     return std::exchange(received_, {});
   }
+  // The door discards type-ahead when it starts to read, as a modem door
+  // does; like a human, the caller types once the door sleeps in its wait.
   void type(const std::string& keys) {
+    waitUntilAsleep();
     ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   }
   void hangUp() {
@@ -135,6 +139,16 @@ class DoorOnPty {
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
     ::execl(NOXMAN_BINARY, NOXMAN_BINARY, cfg.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
+  }
+  void waitUntilAsleep() const {
+    const std::string wchan = "/proc/" + std::to_string(pid_) + "/wchan";
+    for (int i = 0; i < 2000; ++i) {
+      std::ifstream in(wchan);
+      std::string where;
+      std::getline(in, where);
+      if (where.find("poll") != std::string::npos) return;
+      ::usleep(1000);
+    }
   }
   bool readSome(SteadyClock::time_point until) {
     const auto left = std::chrono::duration_cast<Ms>(until - SteadyClock::now()).count();
