@@ -8,19 +8,12 @@
 #include "platform/door_failure.h"
 #include "platform/text_rules.h"
 #include "tests/support/door_fixture.h"
+#include "tests/support/failure_of.h"
 
 namespace nox {
 namespace {
 
-template <typename F>
-int failureOf(F&& f) {
-  try {
-    f();
-  } catch (const DoorFailure& failure) {
-    return failure.errorNumber;
-  }
-  return 0;
-}
+using testing::failureOf;
 
 const char* const kNineLines =
     "  Nox Board BBS \r\n"

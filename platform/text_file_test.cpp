@@ -10,6 +10,7 @@
 
 #include "platform/door_failure.h"
 #include "tests/support/door_fixture.h"
+#include "tests/support/failure_of.h"
 
 namespace nox {
 namespace {
@@ -17,15 +18,7 @@ namespace {
 using Lines = std::vector<std::string>;
 namespace fs = std::filesystem;
 
-template <typename F>
-int failureOf(F&& f) {
-  try {
-    f();
-  } catch (const DoorFailure& failure) {
-    return failure.errorNumber;
-  }
-  return 0;
-}
+using testing::failureOf;
 
 std::vector<std::string> namesIn(const std::string& dir) {
   std::vector<std::string> names;

@@ -15,6 +15,7 @@
 #include "platform/door_failure.h"
 #include "records/records.h"
 #include "terminal/output.h"
+#include "tests/support/failure_of.h"
 #include "tests/support/fakes.h"
 
 namespace nox {
@@ -42,16 +43,7 @@ inline std::string playerFileText(const std::vector<PlayerEntry>& records) {
   return text;
 }
 
-// The error number a call fails with; 0 when it does not fail.
-template <typename F>
-int failureOf(F&& f) {
-  try {
-    f();
-  } catch (const DoorFailure& failure) {
-    return failure.errorNumber;
-  }
-  return 0;
-}
+using nox::testing::failureOf;
 
 // A fresh current directory for one test, removed with its contents after.
 class ScratchDirectory {
