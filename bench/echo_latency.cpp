@@ -84,8 +84,10 @@ int main(int argc, char** argv) {
   using namespace nox::bench;
   const int rounds = argc > 1 ? std::max(10, std::atoi(argv[1])) : 500;
   const auto dir = makeDoorDir();
-  const Line door = startDoor(dir);
+  // The echo child first: forked without exec it would keep the door's
+  // master open, and the door would never see its line hang up.
   const Line echo = startEchoChild();
+  const Line door = startDoor(dir);
   if (!reachMainMenu(door.pty.master, door.pid)) {
     std::fprintf(stderr, "the door did not reach its main menu\n");
     return 1;
