@@ -19,6 +19,7 @@
 
 #include "platform/clock.h"
 #include "tests/support/door_fixture.h"
+#include "tests/support/pty_door.h"
 
 namespace nox {
 namespace {
@@ -96,7 +97,7 @@ class DoorOnPty {
   // The door discards type-ahead when it starts to read, as a modem door
   // does; like a human, the caller types once the door sleeps in its wait.
   void type(const std::string& keys) {
-    waitUntilAsleep();
+    testing::waitUntilWaiting(pid_);
     ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   }
   void hangUp() {
@@ -139,16 +140,6 @@ class DoorOnPty {
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
     ::execl(NOXMAN_BINARY, NOXMAN_BINARY, cfg.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
-  }
-  void waitUntilAsleep() const {
-    const std::string wchan = "/proc/" + std::to_string(pid_) + "/wchan";
-    for (int i = 0; i < 2000; ++i) {
-      std::ifstream in(wchan);
-      std::string where;
-      std::getline(in, where);
-      if (where.find("poll") != std::string::npos) return;
-      ::usleep(1000);
-    }
   }
   bool readSome(SteadyClock::time_point until) {
     const auto left = std::chrono::duration_cast<Ms>(until - SteadyClock::now()).count();

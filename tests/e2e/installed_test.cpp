@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tests/support/door_fixture.h"
+#include "tests/support/pty_door.h"
 
 namespace {
 
@@ -239,7 +240,7 @@ RunningDoor startDoor(const fs::path& noxman, const fs::path& doorDir, Leaves li
 
 // Reads what the caller sees until `want` appears, pressing Enter at every
 // pause prompt on the way. False when the line closes or time runs out.
-bool readUntil(int master, std::string& seen, const std::string& want) {
+bool readUntil(int master, pid_t door, std::string& seen, const std::string& want) {
   const std::string pause = "to continue...";
   std::size_t answered = 0;
   const auto deadline = Clock::now() + 15s;
@@ -255,6 +256,7 @@ bool readUntil(int master, std::string& seen, const std::string& want) {
          at = seen.find(pause, at + 1)) {
       if (at < answered) continue;
       answered = at + 1;
+      nox::testing::waitUntilWaiting(door);
       if (::write(master, "\r", 1) != 1) return false;
     }
   }
@@ -320,7 +322,7 @@ TEST_P(BehindABbs, TheCallerGetsCrLfWithoutEchoAndAHangUpSavesTheVisit) {
   ASSERT_GT(run.door, 0);
 
   std::string seen;
-  const bool admitted = readUntil(run.master, seen, "Nox Bucks = $1,000");
+  const bool admitted = readUntil(run.master, run.door, seen, "Nox Bucks = $1,000");
   termios t{};
   ::tcgetattr(run.master, &t);
 

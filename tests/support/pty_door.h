@@ -38,6 +38,7 @@ class PtyDoor {
   bool waitQuiet(int quietMs, int waitMs);
   // Everything the door has written so far.
   const std::string& received() const { return received_; }
+  // Types once the door waits for a key (see waitUntilWaiting).
   void type(std::string_view keys);
   // Closes the master: the line hangs up.
   void hangUp();
@@ -58,6 +59,11 @@ class PtyDoor {
 // the starter file (the test's NOX_SOURCE_DIR/data/nox.dat).
 void writeGapDoor(const TempDir& dir, std::string_view caller, int dropFileMinutes,
                   const std::filesystem::path& starterPlayerFile);
+
+// Returns once the process sleeps in poll(), as the door does while it waits
+// for a key, or after about two seconds. The door throws away what a caller
+// typed before its question, so a test types only then, as a person would.
+void waitUntilWaiting(pid_t pid);
 
 // The libfaketime preload library, or an empty path when it is not installed.
 std::filesystem::path fakeTimeLibrary();
