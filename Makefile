@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build test play clean sanitize
+.PHONY: all build programs test play clean sanitize
 
 all: build
 
@@ -13,10 +13,14 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Just the two programs, for playing without building the tests.
+programs: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target noxman noxsetup
+
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-play: build
+play: programs
 	@if [ ! -d play ]; then mkdir -p play && cp data/* play/; fi
 	cd play && ../$(BUILD)/noxman LOCAL
 
