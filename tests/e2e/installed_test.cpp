@@ -1,8 +1,6 @@
 // The installed programs, run the way BBS packages run a native door: on a
 // pseudo-terminal left cooked (as WWIV leaves it) or raw with the door as the
 // session leader (as Envy does), with drop files as those packages write them.
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -11,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +16,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/door_fixture.h"
@@ -120,11 +117,10 @@ TEST_F(Installed, NoxmanWithoutArgumentsKeepsItsThreeLines) {
   EXPECT_EQ(r.output, "\nInvalid command line parameters.\n\n");
 }
 
-enum class Leaves { cookedChild, rawLeader };
-
 struct BbsCase {
   const char* name;
-  Leaves line;
+  nox::testing::LineSetUp line;
+  bool underSessionLeader;
   std::string setupChoice;
   std::string dropFileName;
   std::string dropFile;
@@ -135,7 +131,8 @@ struct BbsCase {
 // cooked line.
 BbsCase wwivCase() {
   return {"WWIV",
-          Leaves::cookedChild,
+          nox::testing::LineSetUp::cooked,
+          true,
           "5",
           "dorinfo1.def",
           joined({"Test BBS", "Sy", "Op", "COM1", "38400 BAUD,N,8,1", "0", "Ada", "Lovelace",
@@ -148,7 +145,8 @@ BbsCase wwivCase() {
 // on a raw line.
 BbsCase envyCase() {
   return {"Envy",
-          Leaves::rawLeader,
+          nox::testing::LineSetUp::raw,
+          false,
           "3",
           "door.sys",
           joined({"COM1:",     "38400",      "8",        "1",  "38400",
@@ -160,127 +158,6 @@ BbsCase envyCase() {
                   ""},
                  "\r\n"),
           "Grace Hopper"};
-}
-
-struct RunningDoor {
-  pid_t waited = -1;  // the process whose end is the door's end
-  pid_t door = -1;    // the door itself
-  int master = -1;
-  int errors = -1;  // the door's standard error
-};
-
-void setLine(int fd, Leaves line) {
-  termios t{};
-  ::tcgetattr(fd, &t);
-  if (line == Leaves::rawLeader) {
-    ::cfmakeraw(&t);
-  } else {
-    t.c_lflag |= ICANON | ECHO | ISIG;
-    t.c_iflag |= ICRNL;
-    t.c_oflag |= OPOST | ONLCR;
-  }
-  ::tcsetattr(fd, TCSANOW, &t);
-}
-
-// Only async-signal-safe calls after the fork.
-[[noreturn]] void becomeTheBbsSide(const std::string& slave, const std::string& doorDir,
-                                   Leaves line, int errWrite, int pidWrite,
-                                   const std::string& noxman) {
-  ::setsid();
-  if (::chdir(doorDir.c_str()) != 0) ::_exit(125);
-  const int fd = ::open(slave.c_str(), O_RDWR);  // the controlling terminal
-  if (fd < 0) ::_exit(126);
-  setLine(fd, line);
-  ::dup2(fd, 0);
-  ::dup2(fd, 1);
-  ::dup2(errWrite, 2);
-  if (fd > 2) ::close(fd);
-  if (line == Leaves::rawLeader) {
-    ::execl(noxman.c_str(), "noxman", "Nox.cfg", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  const pid_t door = ::fork();
-  if (door == 0) {
-    ::execl(noxman.c_str(), "noxman", "Nox.cfg", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  // The stand-in BBS outlives the hang-up to report how the door ended.
-  ::signal(SIGHUP, SIG_IGN);
-  (void)!::write(pidWrite, &door, sizeof door);
-  int status = 0;
-  while (::waitpid(door, &status, 0) < 0 && errno == EINTR) {
-  }
-  ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
-}
-
-RunningDoor startDoor(const fs::path& noxman, const fs::path& doorDir, Leaves line) {
-  RunningDoor run;
-  run.master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (run.master < 0 || ::grantpt(run.master) != 0 || ::unlockpt(run.master) != 0) return run;
-  const std::string slave = ::ptsname(run.master);
-  const std::string program = noxman.string();
-  int errPipe[2];
-  int pidPipe[2];
-  if (::pipe2(errPipe, O_CLOEXEC) != 0 || ::pipe2(pidPipe, O_CLOEXEC) != 0) return run;
-  const std::string directory = doorDir.string();
-  const pid_t child = ::fork();
-  if (child == 0) becomeTheBbsSide(slave, directory, line, errPipe[1], pidPipe[1], program);
-  ::close(errPipe[1]);
-  ::close(pidPipe[1]);
-  run.waited = child;
-  run.errors = errPipe[0];
-  run.door = child;
-  if (line == Leaves::cookedChild &&
-      ::read(pidPipe[0], &run.door, sizeof run.door) != sizeof run.door) {
-    run.door = -1;
-  }
-  ::close(pidPipe[0]);
-  return run;
-}
-
-// Reads what the caller sees until `want` appears, pressing Enter at every
-// pause prompt on the way. False when the line closes or time runs out.
-bool readUntil(int master, pid_t door, std::string& seen, const std::string& want) {
-  const std::string pause = "to continue...";
-  std::size_t answered = 0;
-  const auto deadline = Clock::now() + 15s;
-  while (seen.find(want) == std::string::npos) {
-    if (Clock::now() > deadline) return false;
-    pollfd p{master, POLLIN, 0};
-    if (::poll(&p, 1, 100) <= 0) continue;
-    char buffer[4096];
-    const ssize_t n = ::read(master, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    seen.append(buffer, static_cast<std::size_t>(n));
-    for (std::size_t at = seen.find(pause); at != std::string::npos;
-         at = seen.find(pause, at + 1)) {
-      if (at < answered) continue;
-      answered = at + 1;
-      nox::testing::waitUntilWaiting(door);
-      if (::write(master, "\r", 1) != 1) return false;
-    }
-  }
-  return true;
-}
-
-std::string drain(int fd) {
-  std::string text;
-  char buffer[4096];
-  ssize_t n = 0;
-  while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
-    text.append(buffer, static_cast<std::size_t>(n));
-  return text;
-}
-
-// Waits up to the deadline; the exit status, or -1 when still running.
-int waitFor(pid_t pid, Clock::time_point deadline) {
-  int status = 0;
-  while (Clock::now() < deadline) {
-    const pid_t r = ::waitpid(pid, &status, WNOHANG);
-    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::this_thread::sleep_for(5ms);
-  }
-  return -1;
 }
 
 class BehindABbs : public Installed, public ::testing::WithParamInterface<BbsCase> {
@@ -317,28 +194,29 @@ class BehindABbs : public Installed, public ::testing::WithParamInterface<BbsCas
 TEST_P(BehindABbs, TheCallerGetsCrLfWithoutEchoAndAHangUpSavesTheVisit) {
   const BbsCase& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(prepareDoorDirectory());
-  RunningDoor run = startDoor(prefix_ / "bin/noxman", dir.path(), c.line);
-  ASSERT_GE(run.master, 0);
-  ASSERT_GT(run.door, 0);
+  nox::testing::PtyDoor door(
+      dir.path(),
+      {(prefix_ / "bin/noxman").string(), {"Nox.cfg"}, {}, true, c.line, c.underSessionLeader});
+  ASSERT_TRUE(door.lineOpen());
+  ASSERT_GT(door.pid(), 0);
 
-  std::string seen;
-  const bool admitted = readUntil(run.master, run.door, seen, "Nox Bucks = $1,000");
-  termios t{};
-  ::tcgetattr(run.master, &t);
+  const bool admitted = door.waitForAnswering("Nox Bucks = $1,000", "to continue...", "\r", 15'000);
+  const std::string seen = door.received();
+  const termios t = door.lineSettings();
 
   const auto hangUp = Clock::now();
-  ::kill(run.door, SIGHUP);
-  ::close(run.master);
-  int status = waitFor(run.waited, hangUp + 5s);
+  ::kill(door.pid(), SIGHUP);
+  door.hangUp();
+  const std::optional<int> ended = door.waitExit(5'000);
   const auto took = Clock::now() - hangUp;
-  if (status < 0) {
-    ::kill(run.door, SIGKILL);
-    ::kill(run.waited, SIGKILL);
-    status = waitFor(run.waited, Clock::now() + 5s);
+  // As a BBS reports it: the exit status, or 128 + the signal that ended it.
+  int status = -1;
+  if (!ended.has_value()) {
     ADD_FAILURE() << "the door was still running 5 s after the hang-up";
+  } else {
+    status = WIFEXITED(*ended) ? WEXITSTATUS(*ended) : 128 + WTERMSIG(*ended);
   }
-  const std::string errors = drain(run.errors);
-  ::close(run.errors);
+  const std::string errors = door.errors();
 
   ASSERT_TRUE(admitted) << seen;
   EXPECT_NE(seen.find(c.caller), std::string::npos);

@@ -1,7 +1,5 @@
 #include "tests/support/pty_door.h"
 
-#include <fstream>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,8 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 extern char** environ;
@@ -53,7 +54,8 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 
 }  // namespace
 
-PtyDoor::PtyDoor(const std::filesystem::path& dir, const PtyDoorOptions& options) {
+PtyDoor::PtyDoor(const std::filesystem::path& dir, const PtyDoorOptions& options)
+    : errPath_(dir / "stderr.txt") {
   master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
   if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
     throw std::runtime_error("no pseudo-terminal");
@@ -64,6 +66,19 @@ PtyDoor::PtyDoor(const std::filesystem::path& dir, const PtyDoorOptions& options
   size.ws_row = 25;
   size.ws_col = 80;
   ::ioctl(slave, TIOCSWINSZ, &size);
+  if (options.line != LineSetUp::fresh) {
+    termios t{};
+    ::tcgetattr(slave, &t);
+    if (options.line == LineSetUp::raw) {
+      ::cfmakeraw(&t);
+    } else {
+      t.c_lflag |= ECHO | ICANON | ISIG;
+      t.c_iflag |= ICRNL;
+      t.c_oflag |= OPOST | ONLCR;
+    }
+    ::tcsetattr(slave, TCSANOW, &t);
+  }
+  ::tcgetattr(master_, &atStart_);  // a master reports its slave's settings
 
   // Everything the child needs is built before the fork.
   std::vector<std::string> argv{options.program};
@@ -72,11 +87,16 @@ PtyDoor::PtyDoor(const std::filesystem::path& dir, const PtyDoorOptions& options
   std::vector<char*> argvPointers = pointers(argv);
   std::vector<char*> envPointers = pointers(env);
   const std::string dirText = dir.string();
-  const std::string errPath = (dir / "stderr.txt").string();
+  const std::string errPath = errPath_.string();
+  int pidPipe[2] = {-1, -1};
+  if (options.underSessionLeader && ::pipe2(pidPipe, O_CLOEXEC) != 0) {
+    throw std::runtime_error("no pipe");
+  }
 
-  pid_ = ::fork();
-  if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ == 0) {
+  waited_ = ::fork();
+  if (waited_ < 0) throw std::runtime_error("fork failed");
+  if (waited_ == 0) {
+    // Only async-signal-safe calls from here on.
     ::setsid();
     if (options.controllingTty) ::ioctl(slave, TIOCSCTTY, 0);
     ::dup2(slave, 0);
@@ -84,17 +104,41 @@ PtyDoor::PtyDoor(const std::filesystem::path& dir, const PtyDoorOptions& options
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(err, 2);
     ::close(master_);
+    if (slave > 2) ::close(slave);
+    if (err > 2) ::close(err);
     if (::chdir(dirText.c_str()) != 0) ::_exit(126);
+    if (options.underSessionLeader) {
+      const pid_t door = ::fork();
+      if (door == 0) {
+        ::execve(argvPointers[0], argvPointers.data(), envPointers.data());
+        ::_exit(127);
+      }
+      // The stand-in BBS outlives the hang-up to report how the door ended.
+      ::signal(SIGHUP, SIG_IGN);
+      (void)!::write(pidPipe[1], &door, sizeof door);
+      int status = 0;
+      while (::waitpid(door, &status, 0) < 0 && errno == EINTR) {
+      }
+      ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
     ::execve(argvPointers[0], argvPointers.data(), envPointers.data());
     ::_exit(127);
   }
   ::close(slave);
+  door_ = waited_;
+  if (options.underSessionLeader) {
+    ::close(pidPipe[1]);
+    if (::read(pidPipe[0], &door_, sizeof door_) != sizeof door_) door_ = -1;
+    ::close(pidPipe[0]);
+  }
 }
 
 PtyDoor::~PtyDoor() {
-  if (pid_ > 0) {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
+  // While the stand-in BBS is unreaped, its door's pid cannot have been reused.
+  if (waited_ > 0 && ::waitpid(waited_, nullptr, WNOHANG) == 0) {
+    if (door_ > 0 && door_ != waited_) ::kill(door_, SIGKILL);
+    ::kill(waited_, SIGKILL);
+    ::waitpid(waited_, nullptr, 0);
   }
   hangUp();
 }
@@ -110,11 +154,31 @@ bool PtyDoor::readSome(int waitMs) {
   return true;
 }
 
+bool PtyDoor::waitUntil(const std::function<bool(const std::string&)>& done, int waitMs) {
+  const auto until = SteadyClock::now() + std::chrono::milliseconds(waitMs);
+  while (!done(received_)) {
+    if (!readSome(msLeft(until)) || msLeft(until) == 0) break;
+  }
+  return done(received_);
+}
+
 bool PtyDoor::waitFor(std::string_view marker, int waitMs, std::size_t from) {
+  return waitUntil(
+      [&](const std::string& got) { return got.find(marker, from) != std::string::npos; }, waitMs);
+}
+
+bool PtyDoor::waitForAnswering(std::string_view marker, std::string_view prompt,
+                               std::string_view answer, int waitMs, std::size_t from) {
   const auto until = SteadyClock::now() + std::chrono::milliseconds(waitMs);
   auto found = [&] { return received_.find(marker, from) != std::string::npos; };
+  std::size_t unanswered = from;
   while (!found()) {
-    if (!readSome(msLeft(until)) || msLeft(until) == 0) break;
+    for (std::size_t at = received_.find(prompt, unanswered); at != std::string::npos;
+         at = received_.find(prompt, unanswered)) {
+      unanswered = at + prompt.size();
+      type(answer);
+    }
+    if (msLeft(until) == 0 || !readSome(msLeft(until))) break;
   }
   return found();
 }
@@ -127,9 +191,38 @@ bool PtyDoor::waitQuiet(int quietMs, int waitMs) {
   return false;
 }
 
+std::string PtyDoor::readUntil(std::string_view marker, int waitMs) {
+  waitFor(marker, waitMs, readTo_);
+  const std::size_t end = received_.find(marker, readTo_);
+  const std::size_t cut = end == std::string::npos ? received_.size() : end + marker.size();
+  std::string got = received_.substr(readTo_, cut - readTo_);
+  readTo_ = cut;
+  return got;
+}
+
+std::string PtyDoor::readFor(int waitMs) {
+  const auto until = SteadyClock::now() + std::chrono::milliseconds(waitMs);
+  while (msLeft(until) > 0 && readSome(msLeft(until))) {
+  }
+  std::string got = received_.substr(readTo_);
+  readTo_ = received_.size();
+  return got;
+}
+
+std::string PtyDoor::errors() const {
+  std::ifstream file(errPath_, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+termios PtyDoor::lineSettings() const {
+  termios now{};
+  ::tcgetattr(master_, &now);
+  return now;
+}
+
 void PtyDoor::type(std::string_view keys) {
   if (master_ < 0) return;
-  waitUntilWaiting(pid_);
+  waitUntilWaiting(door_);
   ssize_t written = ::write(master_, keys.data(), keys.size());
   if (written != static_cast<ssize_t>(keys.size())) throw std::runtime_error("short write");
 }
@@ -158,8 +251,8 @@ std::optional<int> PtyDoor::waitExit(int waitMs) {
   const auto until = SteadyClock::now() + std::chrono::milliseconds(waitMs);
   for (;;) {
     int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
+    if (waited_ > 0 && ::waitpid(waited_, &status, WNOHANG) == waited_) {
+      waited_ = -1;
       while (readSome(0)) {
       }
       return status;

@@ -3,8 +3,10 @@
 // the door's standard input and output, the master is the caller's (or the
 // sysop's) end. Everything the door writes is collected while the test waits.
 #include <sys/types.h>
+#include <termios.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,43 +16,81 @@
 
 namespace nox::testing {
 
+// How the line is left for the door, as different BBS packages leave it.
+enum class LineSetUp {
+  fresh,   // a new pty's own settings
+  cooked,  // echo, line editing, signals, CR to NL in, LF to CR LF out
+  raw,     // cfmakeraw
+};
+
 struct PtyDoorOptions {
   std::string program;            // the noxman to run (the test's NOXMAN_BINARY)
   std::vector<std::string> args;  // after the program's name
   std::vector<std::string> env;   // NAME=value entries added to (or replacing) the test's own
   bool controllingTty = true;     // the line as controlling terminal: a hang-up brings SIGHUP
+  LineSetUp line = LineSetUp::fresh;
+  // The door as the child of a stand-in BBS that leads the session, outlives
+  // the hang-up and exits with the door's exit status (128 + signal if killed).
+  bool underSessionLeader = false;
 };
 
 class PtyDoor {
  public:
-  // Starts the program in dir on a fresh 80x25 pty; its standard error goes to
-  // dir/stderr.txt.
+  // Starts the program in dir on a fresh 80x25 pty; its standard error (and
+  // the stand-in BBS's) goes to dir/stderr.txt.
   PtyDoor(const std::filesystem::path& dir, const PtyDoorOptions& options);
   ~PtyDoor();
   PtyDoor(const PtyDoor&) = delete;
   PtyDoor& operator=(const PtyDoor&) = delete;
 
+  // The door itself (not its stand-in BBS); -1 when it could not be learnt.
+  pid_t pid() const { return door_; }
+  // False once the line has been hung up.
+  bool lineOpen() const { return master_ >= 0; }
+
   // Reads until what was received from offset `from` on contains marker, or
   // waitMs pass.
   bool waitFor(std::string_view marker, int waitMs, std::size_t from = 0);
+  // Reads until done(received()) holds, or waitMs pass or the line closes.
+  bool waitUntil(const std::function<bool(const std::string&)>& done, int waitMs);
+  // As waitFor, typing answer at each prompt that arrives on the way.
+  bool waitForAnswering(std::string_view marker, std::string_view prompt, std::string_view answer,
+                        int waitMs, std::size_t from = 0);
   // Reads until nothing more has come for quietMs (the door waits for a key),
   // or waitMs pass; true when it went quiet.
   bool waitQuiet(int quietMs, int waitMs);
+  // What arrived since the last readUntil or readFor, up to and including
+  // marker (all of it when marker never came within waitMs).
+  std::string readUntil(std::string_view marker, int waitMs = 5000);
+  // What arrived since the last readUntil or readFor, reading for waitMs.
+  std::string readFor(int waitMs);
   // Everything the door has written so far.
   const std::string& received() const { return received_; }
+  // What the door wrote to its standard error.
+  std::string errors() const;
+
   // Types once the door waits for a key (see waitUntilWaiting).
   void type(std::string_view keys);
   // Closes the master: the line hangs up.
   void hangUp();
-  // The wait status once the door has ended within waitMs; reads on meanwhile.
+  // The wait status once the door (or its stand-in BBS) has ended within
+  // waitMs; reads on meanwhile.
   std::optional<int> waitExit(int waitMs);
+
+  // The line's settings as the door found them, and as they are now.
+  const termios& settingsAtStart() const { return atStart_; }
+  termios lineSettings() const;
 
  private:
   bool readSome(int waitMs);
 
   int master_ = -1;
-  pid_t pid_ = -1;
+  pid_t waited_ = -1;  // the process whose end is the door's end
+  pid_t door_ = -1;
+  std::filesystem::path errPath_;
+  termios atStart_{};
   std::string received_;
+  std::size_t readTo_ = 0;  // where the next readUntil or readFor starts
 };
 
 // A GAP board's door directory for a caller on COM1: Nox.cfg naming the BBS
