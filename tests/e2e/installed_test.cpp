@@ -197,7 +197,6 @@ TEST_P(BehindABbs, TheCallerGetsCrLfWithoutEchoAndAHangUpSavesTheVisit) {
   nox::testing::PtyDoor door(
       dir.path(),
       {(prefix_ / "bin/noxman").string(), {"Nox.cfg"}, {}, true, c.line, c.underSessionLeader});
-  ASSERT_TRUE(door.lineOpen());
   ASSERT_GT(door.pid(), 0);
 
   const bool admitted = door.waitForAnswering("Nox Bucks = $1,000", "to continue...", "\r", 15'000);

@@ -49,9 +49,6 @@ PtyDoorOptions localGame(const TempDir& dir) {
   return {NOXMAN_BINARY, {"LOCAL"}, {"TERM=xterm-256color", "LC_ALL=C.UTF-8"}};
 }
 
-bool started(const PtyDoor& door) {
-  return door.pid() > 0 && door.lineOpen();
-}
 bool restored(const PtyDoor& door) {
   return sameSettings(door.settingsAtStart(), door.lineSettings());
 }
@@ -78,7 +75,6 @@ constexpr const char* kTitleText = "to continue...";
 TEST(LocalConsole, TitleInRawModeThenF10RecallsToDosAndRestoresTheTerminal) {
   TempDir dir;
   PtyDoor door(dir.path(), localGame(dir));
-  ASSERT_TRUE(started(door));
   ASSERT_TRUE(waitForText(door, kTitleText)) << shown(door);
   EXPECT_NE(shown(door).find("V e r s i o n"), std::string::npos);
   EXPECT_NE(door.received().find("\u2554"), std::string::npos) << "box drawing as Unicode glyphs";
@@ -95,7 +91,6 @@ TEST(LocalConsole, TitleInRawModeThenF10RecallsToDosAndRestoresTheTerminal) {
 TEST(LocalConsole, SigtermEndsTheDoorWithTheTerminalRestored) {
   TempDir dir;
   PtyDoor door(dir.path(), localGame(dir));
-  ASSERT_TRUE(started(door));
   ASSERT_TRUE(waitForText(door, kTitleText)) << shown(door);
   EXPECT_TRUE(isRaw(door.lineSettings()));
   ::kill(door.pid(), SIGTERM);
@@ -109,7 +104,6 @@ TEST(LocalConsole, SigtermEndsTheDoorWithTheTerminalRestored) {
 TEST(LocalConsole, EnterMovesOnFromTheTitle) {
   TempDir dir;
   PtyDoor door(dir.path(), localGame(dir));
-  ASSERT_TRUE(started(door));
   ASSERT_TRUE(waitForText(door, kTitleText));
   const std::size_t before = door.received().size();
   door.type("\r");

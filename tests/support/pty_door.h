@@ -45,8 +45,6 @@ class PtyDoor {
 
   // The door itself (not its stand-in BBS); -1 when it could not be learnt.
   pid_t pid() const { return door_; }
-  // False once the line has been hung up.
-  bool lineOpen() const { return master_ >= 0; }
 
   // Reads until what was received from offset `from` on contains marker, or
   // waitMs pass.
