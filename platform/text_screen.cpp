@@ -117,8 +117,12 @@ void TextScreen::put(std::uint8_t ch) {
 }
 
 void TextScreen::cursorLeft() {
-  // From a pending wrap the cursor stands on column 80; one left is 79.
-  wrapPending_ = false;
+  // A pending wrap stands for the start of the next row, so one left from it
+  // is column 80 itself: a backspace there erases the 80th character.
+  if (wrapPending_) {
+    wrapPending_ = false;
+    return;
+  }
   if (col_ > 1) --col_;
 }
 

@@ -59,11 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"twoLineFeedsTwoRows", "A\n\nB", {"A", "", "B"}, 3, 2},
         WriteCase{"byte29StepsBack", "ABC\x1dX", {"ABX"}, 1, 4},
         WriteCase{"byte29StopsAtColumn1", "\x1d\x1dX", {"X"}, 1, 2},
-        WriteCase{"byte29FromPendingWrap",
-                  repeat('A', 80) + "\x1dZ",
-                  {repeat('A', 78) + "ZA", ""},
-                  1,
-                  80},
+        WriteCase{
+            "byte29FromPendingWrap", repeat('A', 80) + "\x1dZ", {repeat('A', 79) + "Z", ""}, 1, 80},
+        WriteCase{
+            "eraseAtColumn80", repeat('A', 80) + "\x1d \x1dX", {repeat('A', 79) + "X", ""}, 1, 80},
         WriteCase{"eraseLikeBackspace",
                   "12\x1d \x1d"
                   "5",
