@@ -80,6 +80,11 @@ void TextScreen::moveCursor(int row, int col) {
   ++version_;
 }
 
+void TextScreen::restoreCursorPlace(const CursorPlace& place) {
+  moveCursor(place.row, place.col);
+  wrapPending_ = place.wrapPending;
+}
+
 void TextScreen::showCursor(bool visible) {
   cursorVisible_ = visible;
   ++version_;

@@ -39,6 +39,15 @@ class TextScreen {
   void clearWindow();  // blanks in the current colour, cursor to the window's top left
 
   void moveCursor(int row, int col);
+  // Where writing goes on, a pending wrap included, to put back after drawing
+  // elsewhere on the screen.
+  struct CursorPlace {
+    int row = 1;
+    int col = 1;
+    bool wrapPending = false;
+  };
+  CursorPlace cursorPlace() const { return {row_, col_, wrapPending_}; }
+  void restoreCursorPlace(const CursorPlace& place);
   void showCursor(bool visible);
   bool cursorVisible() const { return cursorVisible_; }
   int cursorRow() const { return row_; }

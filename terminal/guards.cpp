@@ -31,16 +31,15 @@ std::string minutesField(int minutes) {
 
 void redrawMinutes(Terminal& t) {
   TextScreen& screen = t.console.screen();
-  int row = screen.cursorRow();
-  int col = screen.cursorCol();
-  std::uint8_t attr = screen.attributeAt(row, col);
+  const TextScreen::CursorPlace place = screen.cursorPlace();
+  std::uint8_t attr = screen.attributeAt(place.row, place.col);
   screen.showCursor(false);
   screen.setColour(15, 1);
   screen.moveCursor(kStatusRow, kMinutesColumn);
   screen.write(minutesField(t.state.minutesLeft));
   screen.setWindow(kGameWindowBottom);
   screen.setColour(attr & 0x0f, 0);
-  screen.moveCursor(row, col);
+  screen.restoreCursorPlace(place);
   screen.showCursor(true);
 }
 

@@ -291,6 +291,18 @@ TEST_F(GuardsTest, CounterFieldIsFiveColumnsAndNothingElseChanges) {
   }
 }
 
+TEST_F(GuardsTest, TickAfterTheEightiethColumnKeepsThePendingWrap) {
+  door.state.localMode = 1;
+  door.state.minutesLeft = 30;
+  drawStatusLine(door);
+  send(door, Colour::white, std::string(80, 'A'));
+  minuteTick(door);
+  send(door, Colour::white, "X");
+  // The next character starts the next row instead of overwriting column 80.
+  EXPECT_EQ(console.row(1), std::string(80, 'A'));
+  EXPECT_EQ(console.row(2), "X");
+}
+
 TEST_F(GuardsTest, TicksCountFromTheArmingAndNoneIsLost) {
   door.state.minutesLeft = 60;
   armTimerTrap(door);
