@@ -14,6 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+
+#include "tests/support/process_wait.h"
 
 namespace nox::bench {
 
@@ -90,21 +93,9 @@ inline bool readUntil(int fd, const std::string& marker, int waitMs = 5000) {
   return true;
 }
 
-// The door discards type-ahead when it starts to read; a caller types once
-// it sleeps in its wait, as a human would. An empty `in` accepts any sleep.
-inline void waitUntilAsleep(pid_t pid, const std::string& in = "poll") {
-  const std::string proc = "/proc/" + std::to_string(pid);
-  for (int i = 0; i < 20000; ++i) {
-    std::ifstream statFile(proc + "/stat"), wchanFile(proc + "/wchan");
-    std::string stat, wchan;
-    std::getline(statFile, stat);
-    std::getline(wchanFile, wchan);
-    const std::size_t close = stat.rfind(')');
-    const bool sleeping =
-        close != std::string::npos && stat.size() > close + 2 && stat[close + 2] == 'S';
-    if (sleeping && wchan.find(in) != std::string::npos) return;
-    ::usleep(100);
-  }
+// The door discards type-ahead; a caller types once it waits, as a human would.
+inline void waitUntilAsleep(pid_t pid, std::string_view in = "poll") {
+  nox::testing::waitUntilSleepingIn(pid, in);
 }
 
 inline void typeKeys(int fd, const std::string& keys) {

@@ -1,5 +1,7 @@
 #include "tests/support/pty_door.h"
 
+#include "tests/support/process_wait.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -228,18 +230,7 @@ void PtyDoor::type(std::string_view keys) {
 }
 
 void waitUntilWaiting(pid_t pid) {
-  const std::string proc = "/proc/" + std::to_string(pid);
-  for (int i = 0; i < 2000; ++i) {
-    std::ifstream statFile(proc + "/stat"), wchanFile(proc + "/wchan");
-    std::string stat, wchan;
-    std::getline(statFile, stat);
-    std::getline(wchanFile, wchan);
-    const std::size_t close = stat.rfind(')');
-    const bool sleeping =
-        close != std::string::npos && stat.size() > close + 2 && stat[close + 2] == 'S';
-    if (sleeping && wchan.find("poll") != std::string::npos) return;
-    ::usleep(1000);
-  }
+  waitUntilSleepingIn(pid);
 }
 
 void PtyDoor::hangUp() {
