@@ -11,8 +11,6 @@ namespace nox {
 
 namespace {
 
-constexpr int kInputPastEnd = 62;
-
 // The integer a door field takes from a text: its leading number, rounded
 // and held inside the 16-bit range the door's integers have.
 int wholeValue(std::string_view text) {

@@ -13,7 +13,6 @@ namespace nox {
 
 namespace {
 
-constexpr int kInputPastEnd = 62;
 constexpr std::size_t kPcboardRecordSize = 128;
 
 // What every layout tells, before it is put into DoorState.

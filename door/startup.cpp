@@ -88,15 +88,15 @@ int errorNumberOfCurrentException() {
   } catch (const DoorFailure& failure) {
     return failure.errorNumber;
   } catch (const std::bad_alloc&) {
-    return 7;
+    return kOutOfMemory;
   } catch (const std::length_error&) {
-    return 14;
+    return kOutOfStringSpace;
   } catch (const std::overflow_error&) {
-    return 6;
+    return kOverflow;
   } catch (const std::system_error& error) {
     return errorNumberFromErrno(error.code().value());
   } catch (const std::exception&) {
-    return 5;
+    return kIllegalFunctionCall;
   }
 }
 

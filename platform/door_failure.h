@@ -1,14 +1,12 @@
 #pragma once
 // A file or device operation failed. The number is the door's own error
-// number (53 file not found, 61 disk full, ...), never a host errno.
+// number (platform/error_numbers.h), never a host errno.
+#include "platform/error_numbers.h"
 
 namespace nox {
 
 struct DoorFailure {
   int errorNumber;
 };
-
-// Maps a host errno onto the door's numbering; unknown conditions become 57.
-int errorNumberFromErrno(int err);
 
 }  // namespace nox

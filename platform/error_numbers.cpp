@@ -1,38 +1,38 @@
 #include <cerrno>
 
-#include "platform/door_failure.h"
+#include "platform/error_numbers.h"
 
 namespace nox {
 
 int errorNumberFromErrno(int err) {
   switch (err) {
     case ENOENT:
-      return 53;
+      return kFileNotFound;
     case EACCES:
     case EPERM:
     case EROFS:
-      return 70;
+      return kPermissionDenied;
     case ENOSPC:
     case EDQUOT:
-      return 61;
+      return kDiskFull;
     case ENAMETOOLONG:
     case EINVAL:
-      return 64;
+      return kBadFileName;
     case ENOTDIR:
-      return 76;
+      return kPathNotFound;
     case EISDIR:
-      return 75;
+      return kPathFileAccessError;
     case EMFILE:
     case ENFILE:
-      return 67;
+      return kTooManyFiles;
     case EBUSY:
-      return 55;
+      return kFileAlreadyOpen;
     case ENXIO:
     case ENODEV:
-      return 68;
+      return kDeviceUnavailable;
     case EIO:
     default:
-      return 57;
+      return kDeviceIoError;
   }
 }
 

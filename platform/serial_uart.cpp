@@ -15,7 +15,6 @@
 namespace nox {
 namespace {
 
-constexpr int kDeviceUnavailable = 68;
 
 struct SpeedCode {
   std::int32_t bps;

@@ -13,7 +13,7 @@
 namespace nox {
 
 // The /dev/ttySn whose <sysRoot>/class/tty/ttySn/port holds base, as
-// <devDir>/ttySn. None: DoorFailure{68}.
+// <devDir>/ttySn. None: DoorFailure{kDeviceUnavailable}.
 std::string findUartDevice(long base, const std::string& sysRoot = "/sys",
                            const std::string& devDir = "/dev");
 
@@ -33,7 +33,7 @@ class UartSerial final : public FdLine {
 
   // port is the I/O base address; irq means nothing to the kernel driver.
   // Parity: 0 none, 1 odd, 2 even. A speed the host cannot set keeps the
-  // current one. Throws DoorFailure{68} when the device cannot be had.
+  // current one. Throws DoorFailure{kDeviceUnavailable} when the device cannot be had.
   void serialOpen(int port, int irq, int wordLength, int parity, std::int32_t speed,
                   int flowControl) override;
   void serialClose() override;

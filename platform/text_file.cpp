@@ -16,9 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kBadFileName = 64;
-constexpr int kPathNotFound = 76;
-constexpr int kOutOfMemory = 7;
 constexpr char kDosEndOfText = '\x1a';
 // Far beyond any file the door reads; a path naming an endless device
 // (/dev/zero, a tty) fails instead of eating all memory or blocking.

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "platform/error_numbers.h"
 #include "platform/text_file.h"
 #include "platform/text_rules.h"
 #include "records/records.h"
@@ -17,10 +18,10 @@ struct NamedFailure {
 };
 
 constexpr NamedFailure kNamedFailures[] = {
-    {57, "Comm Port I/O Error"},
-    {64, "Bad file name specified"},
-    {53, "File not found"},
-    {70, "Permission denied"},
+    {kDeviceIoError, "Comm Port I/O Error"},
+    {kBadFileName, "Bad file name specified"},
+    {kFileNotFound, "File not found"},
+    {kPermissionDenied, "Permission denied"},
 };
 
 }  // namespace

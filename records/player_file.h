@@ -10,11 +10,10 @@
 namespace nox {
 
 inline constexpr const char* kPlayerFileName = "nox.dat";
-inline constexpr int kInputPastEnd = 62;
 
 // The records of a player file text, three fields each, read by position; at
 // most maxRecords are taken and the rest of the text is ignored. No record at
-// all, or a text that ends inside a record, throws DoorFailure{62}.
+// all, or a text that ends inside a record, throws DoorFailure{kInputPastEnd}.
 std::vector<PlayerEntry> parsePlayerRecords(std::string_view text, int maxRecords);
 
 // "nox.dat" as a table: the first record is the champion row, the next 50 the

@@ -113,9 +113,14 @@ struct ErrorName {
 };
 
 constexpr ErrorName kErrorNames[] = {
-    {53, "file not found"},         {57, "device I/O error"},  {61, "disk full"},
-    {64, "bad file name"},          {70, "permission denied"}, {71, "disk not ready"},
-    {75, "path/file access error"}, {76, "path not found"},
+    {kFileNotFound, "file not found"},
+    {kDeviceIoError, "device I/O error"},
+    {kDiskFull, "disk full"},
+    {kBadFileName, "bad file name"},
+    {kPermissionDenied, "permission denied"},
+    {kDiskNotReady, "disk not ready"},
+    {kPathFileAccessError, "path/file access error"},
+    {kPathNotFound, "path not found"},
 };
 
 class Screen {
