@@ -1,11 +1,11 @@
 #include <optional>
 #include <string>
 
-#include "terminal/screen_text.h"
 #include "game/screens.h"
 #include "platform/random.h"
 #include "platform/text_rules.h"
 #include "terminal/input.h"
+#include "terminal/screen_text.h"
 
 namespace nox {
 
@@ -52,7 +52,8 @@ std::optional<int> askStake(Game& g) {
     const double value = leadingNumber(g.inputLine);
     if (value > g.player.score) {
       sendLineIn(g, Colour::red, "You don't have that many NoxBucks!");
-    } else if (g.inputLine.size() > kLongestAmount) {
+    } else if (g.inputLine.size() > kLongestAmount || value < 0) {
+      // A stake below 0 would pay the caller for losing.
       sendLineIn(g, Colour::white, "Not a proper bet!");
       pausePrompt(g);
       return std::nullopt;
@@ -60,7 +61,7 @@ std::optional<int> askStake(Game& g) {
       send(g, Colour::red, "I said the maximum wager was $5000 Nox Brain!");
       pausePrompt(g);
     } else {
-      // Five characters at most keep it inside -9999..5000.
+      // Five characters at most and no sign below 0 keep it inside 0..5000.
       return clamp16(roundHalfEven(value));
     }
   }

@@ -72,8 +72,8 @@ TEST_F(WagerTest, StakesFromTheAnswer) {
   };
   const Case cases[] = {
       {"", 0},      {"999.6", 2000}, {"999.5", 2000}, {"2.5", 4}, {"3.5", 8},
-      {"  12", 24}, {"+7", 14},      {"12ab", 24},    {"abc", 0}, {"-100", -200},
-      {"1.2.3", 2}, {".5", 0},       {"1e3", 2},
+      {"  12", 24}, {"+7", 14},      {"12ab", 24},    {"abc", 0}, {"0", 0},
+      {"-", 0},     {"-0", 0},       {"1.2.3", 2},    {".5", 0},  {"1e3", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.answer));
@@ -87,13 +87,29 @@ TEST_F(WagerTest, StakesFromTheAnswer) {
   }
 }
 
-TEST_F(WagerTest, ANegativeStakeMissRaisesTheScore) {
-  odds(1);
-  wheel(3);
-  bet("-100", "1");
-  keys("N");
-  runWager();
-  EXPECT_EQ(g.player.score, 1100);
+// Below 0 is refused like a six-character answer: a negative stake would
+// turn every miss into a gain.
+TEST_F(WagerTest, AnAmountBelowZeroIsNotAProperBet) {
+  for (std::string_view negative : {"-1", "-9999", "-0.4", " -5"}) {
+    SCOPED_TRACE(std::string(negative));
+    fx.serial.sent.clear();
+    g.player.score = 1000;
+    odds(1);
+    odds(2);
+    wheel(3);
+    keys(negative);
+    keys("\r\r");  // the amount, then the pause
+    bet("", "1");
+    keys("N");
+    runWager();
+    const std::string w = "\x1b[1;37;40m";
+    const std::size_t message = sent().find(w + std::string(kNotProper) + "\r\n");
+    ASSERT_NE(message, std::string::npos) << "in white, ended by sendLine";
+    EXPECT_LT(message, sent().find("Press [", message));
+    EXPECT_EQ(count(sent(), kOdds), 2u);
+    EXPECT_NE(sent().find("Nox Odds = \x1b[1;31;40m 2"), std::string::npos) << "new odds";
+    EXPECT_EQ(g.player.score, 1000) << "the refused amount never reaches the score";
+  }
 }
 
 TEST_F(WagerTest, MoreThanTheScoreIsRefusedWithTheSameOdds) {

@@ -38,7 +38,7 @@ constexpr Row kBeatenLastTimeScreen[] = {
 };
 
 std::int32_t scoreFromText(std::string_view scoreText) {
-  const long long value = roundHalfEven(scoreValue(scoreText));
+  const long long value = scoreValue(scoreText);
   return static_cast<std::int32_t>(std::clamp<long long>(
       value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }

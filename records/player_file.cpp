@@ -83,8 +83,7 @@ PlayerEntry cleanEntry(PlayerEntry raw) {
   entry.name = makeNameSafe(raw.name);
   entry.lastPlayed = makeNameSafe(raw.lastPlayed);
   const bool scoreClean = makeNameSafe(raw.scoreText) == trimBlanks(raw.scoreText);
-  entry.scoreText =
-      scoreClean ? std::move(raw.scoreText) : numberText(roundHalfEven(scoreValue(raw.scoreText)));
+  entry.scoreText = scoreClean ? std::move(raw.scoreText) : numberText(scoreValue(raw.scoreText));
   return entry;
 }
 
@@ -143,8 +142,20 @@ bool sameCaller(std::string_view rowName, std::string_view userName) {
   return upperCase(rowName) == upperCase(makeNameSafe(userName));
 }
 
-double scoreValue(std::string_view scoreText) {
-  return leadingNumber(scoreText);
+long long scoreValue(std::string_view scoreText) {
+  // Far outside the 32-bit score, yet never near overflow.
+  constexpr long long kCeiling = 1'000'000'000'000'000;
+  std::size_t i = 0;
+  while (i < scoreText.size() && scoreText[i] == ' ') ++i;
+  bool negative = false;
+  if (i < scoreText.size() && (scoreText[i] == '+' || scoreText[i] == '-')) {
+    negative = scoreText[i++] == '-';
+  }
+  long long value = 0;
+  for (; i < scoreText.size() && scoreText[i] >= '0' && scoreText[i] <= '9'; ++i) {
+    value = std::min(kCeiling, value * 10 + (scoreText[i] - '0'));
+  }
+  return negative ? -value : value;
 }
 
 }  // namespace nox

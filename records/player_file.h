@@ -29,7 +29,8 @@ std::vector<std::string> playerFileLines(const PlayerTable& table);
 // matches, so a caller without a name can never claim an empty row.
 bool sameCaller(std::string_view rowName, std::string_view userName);
 
-// The numeric value of a score text.
-double scoreValue(std::string_view scoreText);
+// The numeric value of a score text: blanks, an optional sign and digits;
+// anything else, a decimal point included, ends the number.
+long long scoreValue(std::string_view scoreText);
 
 }  // namespace nox

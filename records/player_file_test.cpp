@@ -27,7 +27,7 @@ TEST_F(LoadTest, FindsTheCallerIgnoringCaseAndKeepsTheStoredForm) {
   loadPlayerFile(r);
   EXPECT_EQ(r.player.name, "John Smith");
   EXPECT_EQ(r.player.previousDate, "03-12-1990");
-  EXPECT_EQ(r.player.score, 1250);  // halves go to the even neighbour
+  EXPECT_EQ(r.player.score, 1250);
   EXPECT_EQ(r.player.slot, 3);
   EXPECT_EQ(r.table.slot(3).lastPlayed, "03-15-1990");
   EXPECT_EQ(r.table.slot(2).lastPlayed, "03-10-1990");
@@ -158,6 +158,27 @@ TEST_F(LoadTest, GarbageNeverCrashes) {
       }
     }
   }
+}
+
+TEST(ScoreValue, BlanksASignAndDigitsOnly) {
+  const std::pair<std::string_view, long long> cases[] = {
+      {" 1000", 1000}, {"-250", -250}, {" 12.6", 12}, {"-3.9", -3},  {"+7", 7},
+      {"   45x", 45},  {"", 0},        {"abc", 0},    {"-", 0},      {"- 4", 0},
+      {".5", 0},       {"\t5", 0},     {" 1e3", 1},   {"12 34", 12},
+  };
+  for (const auto& [text, value] : cases) EXPECT_EQ(scoreValue(text), value) << '"' << text << '"';
+  const std::string digits(400, '9');
+  EXPECT_GT(scoreValue(digits), 1'000'000'000'000LL) << "saturates, never wraps";
+  EXPECT_LT(scoreValue("-" + digits), -1'000'000'000'000LL);
+}
+
+TEST_F(LoadTest, ADecimalPointEndsTheStoredScore) {
+  givenPlayers({{"JOHN SMITH", "03-12-1990", " 12.6"}, {"HUGE", "03-12-1990", "99999999999"}});
+  loadPlayerFile(r);
+  EXPECT_EQ(r.player.score, 12);
+  r.state.userName = "HUGE";
+  loadPlayerFile(r);
+  EXPECT_EQ(r.player.score, 2147483647) << "a score beyond 32 bits is held at the limit";
 }
 
 TEST(RecordLine, QuotesEveryField) {

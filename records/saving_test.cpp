@@ -41,6 +41,7 @@ TEST(RankPlayers, ByValueStableAndChampionFixed) {
       {{" 7", " 3", " 7", " 9", " 3"}, {"CHAMP", "N5", "N2", "N4", "N3", "N6"}},
       {{" 1", " 2", " 3", " 4", " 500"}, {"CHAMP", "N6", "N5", "N4", "N3", "N2"}},
       {{"abc", " 1.5", " 1"}, {"CHAMP", "N3", "N4", "N2"}},
+      {{" 1", " 1.9"}, {"CHAMP", "N2", "N3"}},  // the fraction is no part of the score
   };
   for (const Case& c : cases) {
     PlayerTable table = tableOf(c.scores);
