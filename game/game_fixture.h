@@ -11,9 +11,22 @@
 #include "game/screens.h"
 #include "terminal/guards.h"
 #include "terminal/input.h"
-#include "tests/support/door_fixture.h"
+#include "terminal/terminal_fixture.h"
+#include "tests/support/fakes.h"
+#include "tests/support/temp_dir.h"
 
 namespace nox::testing {
+
+// The game's run object over fakes.
+struct GameFixture {
+  FakeConsole console;
+  FakeSerial serial;
+  FakeClock clock;
+  FakeRandom random;
+  Game door{console, serial, clock, random};
+
+  void remoteCaller(bool colour = true) { openRemoteLine(door, serial, colour); }
+};
 
 class GameTest : public ::testing::Test {
  protected:
@@ -60,7 +73,7 @@ class GameTest : public ::testing::Test {
     return n;
   }
 
-  DoorFixture fx;
+  GameFixture fx;
   Game& g = fx.door;
 };
 

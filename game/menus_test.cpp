@@ -28,7 +28,7 @@ TEST_F(MenusTest, TitleInColourClearsFirstInMonoDoesNot) {
   EXPECT_NE(sent().find("\x1b[1;37;40m" + std::string(27, ' ') + "V e r s i o n   3 . 0\r\n"),
             std::string::npos);
 
-  DoorFixture mono;
+  GameFixture mono;
   mono.door.state.minutesLeft = 999;
   mono.door.state.graphicsMode = "MONO";
   armTimerTrap(mono.door);

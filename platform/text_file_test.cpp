@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/door_failure.h"
-#include "tests/support/door_fixture.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/failure_of.h"
 
 namespace nox {

@@ -3,12 +3,6 @@
 // helpers to lay down and read back "nox.dat" byte for byte.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,24 +11,19 @@
 #include "terminal/output.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/fakes.h"
+#include "tests/support/temp_dir.h"
 
 namespace nox {
 
-inline void writeBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using testing::bytesOf;
+using testing::writeBytes;
 
-inline std::string bytesOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The file text of the records, each as three quoted fields and CR LF.
 // A text and a number, as in "P" 7 for "P7".
 inline std::string withNumber(std::string_view text, long long number) {
   return std::string(text).append(std::to_string(number));
 }
 
+// The file text of the records, each as three quoted fields and CR LF.
 inline std::string playerFileText(const std::vector<PlayerEntry>& records) {
   std::string text;
   for (const PlayerEntry& e : records) {
@@ -44,28 +33,6 @@ inline std::string playerFileText(const std::vector<PlayerEntry>& records) {
 }
 
 using nox::testing::failureOf;
-
-// A fresh current directory for one test, removed with its contents after.
-class ScratchDirectory {
- public:
-  ScratchDirectory() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "nox-records-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-    std::filesystem::current_path(path_);
-  }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-  ~ScratchDirectory() {
-    std::error_code ec;
-    std::filesystem::current_path(previous_, ec);
-    std::filesystem::remove_all(path_, ec);
-  }
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path path_;
-};
 
 class RecordsTest : public ::testing::Test {
  protected:
@@ -100,7 +67,7 @@ class RecordsTest : public ::testing::Test {
     enableAnsi(r);
   }
 
-  ScratchDirectory dir;
+  testing::TempDir dir;
   testing::FakeConsole console;
   testing::FakeSerial serial;
   testing::FakeClock clock;

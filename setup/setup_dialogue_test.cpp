@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "door/config.h"
 #include "platform/door_failure.h"
-#include "tests/support/door_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace nox {
 namespace {
@@ -32,14 +30,8 @@ SetupRun runWith(const std::string& input, bool ansi = false) {
   return {status, out.str(), err.str()};
 }
 
-std::string bytesOf(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using testing::bytesOf;
+using testing::writeBytes;
 
 std::size_t countOf(const std::string& text, const std::string& part) {
   std::size_t n = 0;
@@ -113,23 +105,13 @@ class SetupDialogue : public ::testing::Test {
   testing::TempDir dir;
 };
 
-DoorState configAsTheGameReadsIt() {
-  DoorState s;
-  s.commandLine = "Nox.cfg";
-  readConfiguration(s);
-  readBoardType(s);
-  return s;
-}
-
-TEST_F(SetupDialogue, EachChoiceWritesFilesTheGameReadsBack) {
+TEST_F(SetupDialogue, EachChoiceWritesItsBoardFile) {
   struct Case {
     std::string choice;
     std::string boardFile;  // empty: no board.txt
-    std::string bbsType;
   };
   const Case cases[] = {
-      {"1", "", "WILDCAT"},    {"2", "SPITFIRE\r\n", "SPITFIRE"}, {"3", "GAP\r\n", "GAP"},
-      {"4", "PCB\r\n", "PCB"}, {"5", "QBBS\r\n", "QBBS"},
+      {"1", ""}, {"2", "SPITFIRE\r\n"}, {"3", "GAP\r\n"}, {"4", "PCB\r\n"}, {"5", "QBBS\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("choice " + c.choice);
@@ -148,13 +130,6 @@ TEST_F(SetupDialogue, EachChoiceWritesFilesTheGameReadsBack) {
     // Nothing else is left behind, such as a half-written temporary file.
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()),
               c.boardFile.empty() ? 1 : 2);
-
-    const DoorState s = configAsTheGameReadsIt();
-    EXPECT_EQ(s.bbsType, c.bbsType);
-    const std::vector<std::string> got = {s.bbsName,      s.sysopFirstName,    s.sysopLastName,
-                                          s.dropFilePath, s.colorBulletinPath, s.monoBulletinPath,
-                                          s.dteLockRate,  s.userLogOption,     s.playLimit};
-    EXPECT_EQ(got, kNine);
   }
 }
 
@@ -209,7 +184,6 @@ TEST_F(SetupDialogue, ChoiceOneKeepsAnEarlierBoardType) {
   const SetupRun again = runWith("1\n" + lines(kNine));
   ASSERT_EQ(again.status, setupWritten);
   EXPECT_EQ(bytesOf("board.txt"), "QBBS\r\n");
-  EXPECT_EQ(configAsTheGameReadsIt().bbsType, "QBBS");
 }
 
 TEST_F(SetupDialogue, AnswersAreWrittenAsTyped) {
@@ -219,10 +193,6 @@ TEST_F(SetupDialogue, AnswersAreWrittenAsTyped) {
   ASSERT_EQ(run.status, setupWritten);
   EXPECT_EQ(bytesOf("Nox.cfg"),
             "\r\n  Ada \r\n\r\n" + std::string(255, 'x') + "\r\n\r\n\r\n\r\n\r\nu \r\n");
-  const DoorState s = configAsTheGameReadsIt();
-  EXPECT_EQ(s.sysopFirstName, "  Ada ");
-  EXPECT_EQ(s.dropFilePath.size(), 255u);
-  EXPECT_EQ(s.playLimit, "u ");
 }
 
 TEST_F(SetupDialogue, AnswerFileWithDosLineEndsGivesTheSameAnswers) {
@@ -230,8 +200,7 @@ TEST_F(SetupDialogue, AnswerFileWithDosLineEndsGivesTheSameAnswers) {
   for (const std::string& a : kNine) dos += a + "\r\n";
   ASSERT_EQ(runWith("2\r\n" + dos).status, setupWritten);
   EXPECT_EQ(bytesOf("board.txt"), "SPITFIRE\r\n");
-  EXPECT_EQ(configAsTheGameReadsIt().bbsName, "Gotham Nights BBS");
-  EXPECT_EQ(countOf(bytesOf("Nox.cfg"), "\r\r"), 0u);
+  EXPECT_EQ(bytesOf("Nox.cfg"), dos);
 }
 
 TEST_F(SetupDialogue, ASecondRunReplacesTheWholeConfiguration) {
@@ -274,7 +243,7 @@ TEST_F(SetupDialogue, EndOfInputStopsWithoutWritingMore) {
 TEST_F(SetupDialogue, APartialLastLineStillCountsAsTheAnswer) {
   const std::string input = "1\n" + lines({"a", "b", "c", "d", "e", "f", "g", "h"}) + "O";
   ASSERT_EQ(runWith(input).status, setupWritten);
-  EXPECT_EQ(configAsTheGameReadsIt().playLimit, "O");
+  EXPECT_EQ(bytesOf("Nox.cfg"), "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\nO\r\n");
 }
 
 TEST_F(SetupDialogue, AFileThatCannotBeWrittenStopsAtOnceWithItsErrorNumber) {

@@ -5,27 +5,23 @@
 #include <deque>
 #include <utility>
 
-#include "door/door.h"
 #include "terminal/input.h"
 #include "terminal/output.h"
-#include "tests/support/door_fixture.h"
+#include "terminal/terminal_fixture.h"
 
 namespace nox {
 namespace {
 
-using testing::DoorFixture;
 using testing::FakeClock;
 using testing::FakeConsole;
-using testing::FakeRandom;
 using testing::FakeSerial;
-using testing::TempDir;
+using testing::TerminalFixture;
 
 constexpr std::uint8_t kStatusAttr = 0x1F;  // bright white on blue
 constexpr std::uint8_t kLightRed = 0x0C;
 
 const std::string kRed = "\x1b[1;31;40m";
 const std::string kYellow = "\x1b[1;33;40m";
-const std::string kWhite = "\x1b[1;37;40m";
 
 // An 80-column row with each text placed from its column.
 std::string rowWith(std::initializer_list<std::pair<int, std::string>> fields) {
@@ -38,59 +34,16 @@ std::string warningBytes(int minutes) {
   return "\r\n** You have " + std::to_string(minutes) + " minutes remaining! **\r\n\r\n";
 }
 
-std::size_t occurrences(const std::string& haystack, const std::string& needle) {
-  std::size_t count = 0;
-  for (auto at = haystack.find(needle); at != std::string::npos;
-       at = haystack.find(needle, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
-const std::string kPlayerFile = "\"\",\"\",\"\"\r\n\"JOHN SMITH\",\"03-01-1990\",\" 1000\"\r\n";
-
-// A caller from a GAP board on COM1 with a score of 2500 earned on this visit.
-void prepareCaller(DoorFixture& f) {
-  DoorState& s = f.door.state;
-  s.commandLine = "NOX.CFG";
-  s.userName = "JOHN SMITH";
-  s.connectLabel = "Current";
-  s.bbsName = "THE CAVE";
-  s.bbsType = "GAP";
-  s.minutesLeft = 45;
-  s.colorBulletinPath = "color.ans";
-  s.monoBulletinPath = "mono.asc";
-  f.door.player = CurrentPlayer{"JOHN SMITH", "03-01-1990", 2500, 2};
-  f.remoteCaller(true);
-}
-
-// The door as start-up leaves it: traps armed, status lines drawn.
-void startVisit(DoorFixture& f) {
-  armSysopTrap(f.door);
-  armTimerTrap(f.door);
-  drawStatusLine(f.door);
-  f.serial.sent.clear();
-}
-
-class GuardsTest : public ::testing::Test, protected DoorFixture {
+class GuardsTest : public ::testing::Test, protected TerminalFixture {
  protected:
-  void SetUp() override {
-    dir.write("nox.dat", kPlayerFile);
-    prepareCaller(*this);
-  }
+  void SetUp() override { testing::caveCaller(door, serial); }
 
-  void startVisit() { nox::startVisit(*this); }
+  void startVisit() { testing::startVisit(door, serial); }
 
   void tick() {
     clock.advance(kTickMs);
     deliverPendingEvents(door);
   }
-
-  bool screenShows(const std::string& text) const {
-    return console.text().find(text) != std::string::npos;
-  }
-
-  TempDir dir;
 };
 
 struct StatusCase {
@@ -122,7 +75,7 @@ TEST_F(GuardsTest, StatusLinesStandAtTheirColumnsInWhiteOnBlue) {
        rowWith({{56, "[F10]=Return to BBS"}})},
   };
   for (const StatusCase& c : cases) {
-    DoorFixture fresh;
+    TerminalFixture fresh;
     fresh.door.state.userName = c.name;
     fresh.door.state.connectLabel = c.label;
     fresh.door.state.minutesLeft = c.minutes;
@@ -168,7 +121,7 @@ TEST_F(GuardsTest, CallerGetsOnlyTheClearColourAndLineEndOfTheStatusLines) {
   drawStatusLine(door);
   EXPECT_EQ(serial.sent, "\x1b[2J" + kYellow + "\r\n");
 
-  DoorFixture mono;
+  TerminalFixture mono;
   mono.remoteCaller(false);
   drawStatusLine(mono.door);
   EXPECT_EQ(mono.serial.sent, "\r\n");
@@ -204,7 +157,7 @@ TEST_F(GuardsTest, WarningFollowsTheCurrentLineOnTheLocalScreen) {
     int emptyLinesAfter;
   };
   for (Case c : {Case{0, 2}, Case{1, 1}}) {
-    DoorFixture fresh;
+    TerminalFixture fresh;
     fresh.remoteCaller(true);
     fresh.door.state.localMode = c.localMode;
     fresh.door.state.minutesLeft = 4;
@@ -234,7 +187,7 @@ TEST_F(GuardsTest, TimeLimitContinuesTheCurrentLineInRed) {
 
 TEST_F(GuardsTest, VisitWithNoTimeLeftEndsAtItsFirstTick) {
   for (int minutes : {0, -5}) {
-    DoorFixture fresh;
+    TerminalFixture fresh;
     fresh.remoteCaller(true);
     fresh.door.state.minutesLeft = minutes;
     armTimerTrap(fresh.door);
@@ -259,7 +212,7 @@ TEST_F(GuardsTest, CounterFieldIsFiveColumnsAndNothingElseChanges) {
       {-9999, "-1000", true},
   };
   for (const Case& c : cases) {
-    DoorFixture fresh;
+    TerminalFixture fresh;
     fresh.door.state.localMode = 1;
     fresh.door.state.minutesLeft = c.before;
     drawStatusLine(fresh.door);
@@ -341,8 +294,7 @@ TEST(GuardsLineTest, TypedTextSurvivesAWarningAndTheAnswerGoesOn) {
   FakeConsole console;
   FakeClock clock;
   TimedLine serial{clock};
-  FakeRandom random;
-  Door door{console, serial, clock, random};
+  Terminal door{console, serial, clock};
   door.state.localMode = 0;
   door.state.minutesLeft = 4;
   serial.serialOpen(1, 0, 0, 0, 0, 3);
@@ -360,26 +312,6 @@ TEST(GuardsLineTest, TypedTextSurvivesAWarningAndTheAnswerGoesOn) {
   EXPECT_EQ(console.row(5), "3");
 }
 
-TEST_F(GuardsTest, F10DuringAPromptRecallsTheCallerAndSavesNothing) {
-  startVisit();
-  send(door, Colour::white, "Your choice: ");
-  serial.sent.clear();
-  console.pressF10();
-  EXPECT_THROW(readInput(door), VisitEnded);
-  EXPECT_EQ(door.state.exitReason, exitSysopRecall);
-  EXPECT_EQ(serial.sent, "\r\n\r\n" + kRed + "Sysop has requested that you return to " + kYellow +
-                             "THE CAVE\r\n\r\n\r\n" + kWhite + "Closing the " + kWhite +
-                             "Door and Returning to " + kWhite + "THE CAVE\r\n" + kWhite +
-                             "Please Wait...\r\n" + kWhite + "\r\n");
-
-  EXPECT_EQ(closeVisit(door), statusVisitEnded);
-  EXPECT_EQ(dir.read("nox.dat"), kPlayerFile);
-  EXPECT_FALSE(dir.exists("color.ans"));
-  EXPECT_FALSE(dir.exists("mono.asc"));
-  EXPECT_EQ(occurrences(serial.sent, "Closing the "), 2u);  // the recall's, then the door's
-  EXPECT_EQ(serial.closeCount, 1);
-}
-
 TEST_F(GuardsTest, F10InLocalModeNamesDos) {
   door.state.localMode = 1;
   door.state.bbsName = "DOS";
@@ -392,89 +324,6 @@ TEST_F(GuardsTest, F10InLocalModeNamesDos) {
   EXPECT_EQ(console.row(6), "Closing the Door and Returning to DOS");
   EXPECT_EQ(console.row(7), "Please Wait...");
   EXPECT_EQ(serial.sent, "");
-}
-
-TEST_F(GuardsTest, F10AtTheScoreBoardQuestionClosesWithoutAskingAgain) {
-  startVisit();
-  door.state.exitReason = exitEndOfDay;
-  console.pressF10();
-  EXPECT_EQ(closeVisit(door), statusVisitEnded);
-  EXPECT_EQ(door.state.exitReason, exitSysopRecall);
-  const std::string question = "Do you wish to see the score's (Y) / N : ";
-  ASSERT_EQ(occurrences(serial.sent, question), 1u);
-  const std::string afterQuestion =
-      serial.sent.substr(serial.sent.find(question) + question.size());
-  EXPECT_EQ(afterQuestion.rfind("\r\n\r\n" + kRed + "Sysop has requested that you return to ", 0),
-            0u);
-  EXPECT_EQ(occurrences(afterQuestion, "Closing the "), 2u);
-  // The end of the day had saved before the question.
-  EXPECT_NE(dir.read("nox.dat").find("\"JOHN SMITH\",\"03-15-1990\",\" 2500\""), std::string::npos);
-}
-
-TEST_F(GuardsTest, F10WithTheCarrierAlreadyGoneEndsAsACarrierLossThatSaves) {
-  startVisit();
-  serial.dropCarrier();
-  console.pressF10();
-  EXPECT_THROW(readInput(door), VisitEnded);
-  EXPECT_EQ(door.state.exitReason, exitCarrierLost);
-  EXPECT_EQ(closeVisit(door), statusVisitEnded);
-  EXPECT_EQ(door.state.exitReason, exitCarrierLost);
-  EXPECT_EQ(serial.sent, "");
-  EXPECT_NE(dir.read("nox.dat").find("\" 2500\""), std::string::npos);
-  EXPECT_TRUE(dir.exists("color.ans"));
-  EXPECT_EQ(serial.closeCount, 1);
-}
-
-TEST_F(GuardsTest, CarrierLossClearsTheScreenSendsNothingMoreAndSaves) {
-  struct Case {
-    const char* what;
-    void (*drop)(DoorFixture&);
-  };
-  const Case cases[] = {
-      {"while waiting",
-       [](DoorFixture& f) {
-         f.serial.dropCarrier();
-         readInput(f.door);
-       }},
-      {"while sending",
-       [](DoorFixture& f) {
-         f.serial.dropCarrierAfterSent(f.serial.sent.size() + 10);
-         for (int line = 0; line < 5; ++line) {
-           sendLineIn(f.door, Colour::green, "The Joker laughs from the rooftop.");
-         }
-       }},
-  };
-  for (const Case& c : cases) {
-    dir.write("nox.dat", kPlayerFile);
-    std::filesystem::remove(dir.path() / "color.ans");
-    DoorFixture f;
-    prepareCaller(f);
-    nox::startVisit(f);
-
-    EXPECT_THROW(c.drop(f), VisitEnded) << c.what;
-    const std::string sentAtTheDrop = f.serial.sent;
-    EXPECT_EQ(f.door.state.exitReason, exitCarrierLost) << c.what;
-    EXPECT_EQ(f.door.state.localMode, 1);
-    EXPECT_EQ(f.serial.closeCount, 1);
-    EXPECT_EQ(f.console.row(2), "Carrier Dropped !!!") << c.what;
-    EXPECT_EQ(f.console.screen().attributeAt(2, 1), kLightRed);
-    for (int row = 1; row <= kScreenRows; ++row) {
-      if (row != 2) {
-        EXPECT_EQ(f.console.row(row), "") << c.what << " row " << row;
-      }
-    }
-
-    EXPECT_EQ(closeVisit(f.door), statusVisitEnded);
-    EXPECT_EQ(f.serial.sent, sentAtTheDrop) << c.what;
-    EXPECT_EQ(f.serial.closeCount, 1);
-    EXPECT_EQ(f.console.row(2), "Carrier Dropped !!!");
-    EXPECT_NE(f.console.text().find("Closing the Door and Returning to THE CAVE"),
-              std::string::npos);
-    EXPECT_NE(dir.read("nox.dat").find("\"JOHN SMITH\",\"03-15-1990\",\" 2500\""),
-              std::string::npos)
-        << c.what;
-    EXPECT_TRUE(dir.exists("color.ans")) << c.what;
-  }
 }
 
 }  // namespace

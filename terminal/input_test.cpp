@@ -6,14 +6,14 @@
 
 #include "terminal/guards.h"
 #include "terminal/output.h"
-#include "tests/support/door_fixture.h"
+#include "terminal/terminal_fixture.h"
 
 namespace nox {
 namespace {
 
-using testing::DoorFixture;
+using testing::TerminalFixture;
 
-class InputTest : public ::testing::Test, protected DoorFixture {
+class InputTest : public ::testing::Test, protected TerminalFixture {
  protected:
   void SetUp() override {
     door.state.minutesLeft = 60;

@@ -2,17 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/door_fixture.h"
+#include "terminal/terminal_fixture.h"
 
 namespace nox {
 namespace {
 
-using testing::DoorFixture;
+using testing::TerminalFixture;
 
 const std::string kWhite = "\x1b[1;37;40m";
 const std::string kRed = "\x1b[1;31;40m";
 
-class OutputTest : public ::testing::Test, protected DoorFixture {};
+class OutputTest : public ::testing::Test, protected TerminalFixture {};
 
 TEST_F(OutputTest, PausePromptGoesOutByteForByte) {
   remoteCaller(true);

@@ -1,13 +1,20 @@
-#include "tests/support/door_fixture.h"
+#include "tests/support/temp_dir.h"
 
 #include <fstream>
+#include <iterator>
 #include <random>
-#include <sstream>
 #include <stdexcept>
 
-#include "terminal/output.h"
-
 namespace nox::testing {
+
+void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string bytesOf(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 TempDir::TempDir() : previous_(std::filesystem::current_path()) {
   std::random_device seed;
@@ -30,29 +37,15 @@ TempDir::~TempDir() {
 }
 
 void TempDir::write(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
-  out << bytes;
+  writeBytes(path_ / name, bytes);
 }
 
 std::string TempDir::read(const std::string& name) const {
-  std::ifstream in(path_ / name, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
+  return bytesOf(path_ / name);
 }
 
 bool TempDir::exists(const std::string& name) const {
   return std::filesystem::exists(path_ / name);
-}
-
-void DoorFixture::remoteCaller(bool colour) {
-  door.state.localMode = 0;
-  serial.serialOpen(1, 0, 0, 0, 0, 3);
-  if (colour) {
-    enableAnsi(door);
-  } else {
-    disableAnsi(door);
-  }
 }
 
 }  // namespace nox::testing

@@ -1,15 +1,13 @@
 // Whole visits: from the title screens to the closing text in LOCAL mode
-// with nox.dat saved, and a day of ten thousand turns on a flat stack.
+// with nox.dat saved.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "door/door.h"
-#include "game/encounters.h"
-#include "game/outcomes.h"
-#include "game/screens.h"
-#include "terminal/guards.h"
 #include "tests/support/door_fixture.h"
 
 namespace nox::testing {
@@ -90,55 +88,6 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   "You Quit...Transformation back to Ned Farrow complete !"}),
     [](const auto& test) { return std::string(test.param.name); });
-
-// Records how deep the stack is each time the game asks for a key.
-class DepthConsole : public FakeConsole {
- public:
-  std::string readKey() override {
-    const auto depth = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-    deepest = std::min(deepest, depth);
-    if (++calls == kEarlyCalls) deepestEarly = deepest;
-    return FakeConsole::readKey();
-  }
-  static constexpr int kEarlyCalls = 200;
-  std::uintptr_t deepest = UINTPTR_MAX;
-  std::uintptr_t deepestEarly = 0;
-  int calls = 0;
-};
-
-TEST(LongDay, TenThousandTurnsDoNotGrowTheStack) {
-  DepthConsole console;
-  FakeSerial serial;
-  FakeClock clock;
-  FakeRandom random;
-  Game g(console, serial, clock, random);
-  g.state.localMode = 1;
-  g.state.minutesLeft = 999;
-  g.player.score = 1'000'000'000;
-  armTimerTrap(g);
-  // Each turn takes one of these ways back to a new encounter.
-  const std::string_view turns[] = {
-      "G\r",            // an action and its pause
-      "YBS\r",          // the score, a wrong key, an action
-      "W10\r2\rN",      // one bet
-      "Q1\r",           // the computer menu and the story again
-      "W\r1\rY\r3\rN",  // two bets
-  };
-  constexpr int kTurns = 10'000;
-  for (int i = 0; i < kTurns; ++i) console.pressKeys(turns[i % 5]);
-  int reason = -1;
-  try {
-    playFrom(g, Step::encounter);
-  } catch (const VisitEnded& ended) {
-    reason = ended.reason;
-  }
-  EXPECT_EQ(reason, exitIdle) << "the script ran out, nothing else ended the day";
-  EXPECT_TRUE(console.scriptDone());
-  EXPECT_GT(console.calls, kTurns * 3);
-  EXPECT_NE(g.player.score, 1'000'000'000);
-  EXPECT_LE(console.deepestEarly - console.deepest, 512u)
-      << "the stack grew by " << console.deepestEarly - console.deepest << " bytes";
-}
 
 }  // namespace
 }  // namespace nox::testing

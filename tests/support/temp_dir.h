@@ -1,0 +1,33 @@
+#pragma once
+// A fresh working directory per test, and files read and written byte for
+// byte. Needs nothing of the door, so every folder's tests may use it.
+#include <filesystem>
+#include <string>
+
+namespace nox::testing {
+
+// Exactly these bytes, no line-end translation.
+void writeBytes(const std::filesystem::path& path, const std::string& bytes);
+// The whole file; empty when it cannot be read.
+std::string bytesOf(const std::filesystem::path& path);
+
+// Makes a fresh temporary directory the working directory; goes back and
+// removes it at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  // Writes a file in it with exactly these bytes.
+  void write(const std::string& name, const std::string& bytes) const;
+  std::string read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path path_;
+};
+
+}  // namespace nox::testing
