@@ -17,16 +17,7 @@
 
 namespace nox::testing {
 
-// The game's run object over fakes.
-struct GameFixture {
-  FakeConsole console;
-  FakeSerial serial;
-  FakeClock clock;
-  FakeRandom random;
-  Game door{console, serial, clock, random};
-
-  void remoteCaller(bool colour = true) { openRemoteLine(door, serial, colour); }
-};
+using GameFixture = FakeRun<Game>;
 
 class GameTest : public ::testing::Test {
  protected:

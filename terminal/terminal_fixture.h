@@ -1,7 +1,8 @@
 #pragma once
-// The terminal layer over fakes, for the terminal's tests. The run object is
-// called door as in the higher fixtures: it is the door as this layer sees it.
+// A run object of any layer over fakes; the terminal's tests use it as the
+// terminal sees the door, the game's and the door's as theirs.
 #include <string>
+#include <type_traits>
 
 #include "terminal/guards.h"
 #include "terminal/output.h"
@@ -54,13 +55,28 @@ inline std::size_t occurrences(std::string_view haystack, std::string_view needl
   return count;
 }
 
-struct TerminalFixture {
+// Run is Terminal, Records, Game or Door; the random parts go only to those
+// that draw.
+template <typename Run>
+struct FakeRun {
   FakeConsole console;
   FakeSerial serial;
   FakeClock clock;
-  Terminal door{console, serial, clock};
+  FakeRandom random;
+  Run door = make();
 
   void remoteCaller(bool colour = true) { openRemoteLine(door, serial, colour); }
+
+ private:
+  Run make() {
+    if constexpr (std::is_constructible_v<Run, Console&, SerialDriver&, Clock&, Random&>) {
+      return Run{console, serial, clock, random};
+    } else {
+      return Run{console, serial, clock};
+    }
+  }
 };
+
+using TerminalFixture = FakeRun<Terminal>;
 
 }  // namespace nox::testing

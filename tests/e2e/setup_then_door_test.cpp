@@ -40,15 +40,15 @@ TEST(SetupThenDoor, EveryChoiceAndAnswerReadsBackAsTyped) {
     std::string bbsType;
     std::vector<std::string> fields;
   };
-  const std::vector<std::string> nine = {"Gotham Nights BBS",
-                                         "Ada",
-                                         "Lovelace",
-                                         "/bbs/node1/callinfo.bbs",
-                                         "/bbs/bull/color.scr",
-                                         "/bbs/bull/mono.bbs",
-                                         "NO",
-                                         "LOG",
-                                         "U"};
+  const std::vector<std::string> nine = {"Night Owl BBS",
+                                         "Grace",
+                                         "Hopper",
+                                         "/srv/bbs/DOOR.SYS",
+                                         "/srv/bull/nox.ans",
+                                         "/srv/bull/nox.asc",
+                                         "19200",
+                                         "N",
+                                         "O"};
   std::string nineLines, nineDos;
   for (const std::string& a : nine) {
     nineLines += a + "\n";
