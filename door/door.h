@@ -1,7 +1,10 @@
 #pragma once
 // The one object of a run, the start-up sequence and the shutdown path.
+#include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/game.h"
 
@@ -11,17 +14,28 @@ struct Door : Game {
   using Game::Game;
   // Once the error trap has run, a further failure ends the program at once.
   bool errorTrapEntered = false;
+  // Set once the door knows where the caller is: the line is open, or the
+  // console is the caller's.
+  bool callerPlaced = false;
+  // saveRecords finished at least once in this run.
+  bool scoreSaved = false;
+  std::int64_t visitStartMs = 0;
+  // For a person at a shell, null for nowhere: standard output takes the error
+  // trap's texts of a failure before the caller is placed; standard error
+  // takes every failure's line when it is not the caller's line.
+  std::ostream* shellOutput = nullptr;
+  std::ostream* separateError = nullptr;
 };
 
 // Program status of a run.
 enum RunStatus : int {
-  statusVisitEnded = 0,    // the visit ended through shutdownDoor (or the fast exit)
-  statusFailure = 1,       // the error trap ended it
-  statusInvalidCommand = 2 // no command line
+  statusVisitEnded = 0,     // the visit ended through shutdownDoor (or the fast exit)
+  statusFailure = 1,        // the error trap ended it
+  statusInvalidCommand = 2  // no command line
 };
 
 // The command tail as the door takes it: the arguments joined by single blanks.
-std::string commandTailFromArgs(int argc, const char* const argv[]);
+std::string commandTail(const std::vector<std::string>& args);
 
 // The whole run: start-up, the visit, shutdown. Returns the program status.
 int runDoor(Door& door, std::string_view commandTail);

@@ -119,27 +119,35 @@ DropFacts readPcboard(const std::string& path) {
 
 struct Layout {
   std::string_view bbsType;
+  std::string_view name;
   DropFacts (*read)(const std::string& path);
 };
 
 constexpr Layout kLayouts[] = {
-    {"QBBS", readDorinfo},
-    {"SPITFIRE", readSfdoors},
-    {"GAP", readDoorSys},
-    {"PCB", readPcboard},
+    {"QBBS", "DORINFOx.DEF", readDorinfo},
+    {"SPITFIRE", "SFDOORS.DAT", readSfdoors},
+    {"GAP", "DOOR.SYS", readDoorSys},
+    {"PCB", "PCBOARD.SYS", readPcboard},
 };
 
-DropFacts readLayout(const std::string& bbsType, const std::string& path) {
+// Every other word reads CALLINFO.BBS.
+constexpr Layout kDefaultLayout = {"", "CALLINFO.BBS", readCallinfo};
+
+const Layout& layoutFor(std::string_view bbsType) {
   for (const Layout& layout : kLayouts) {
-    if (layout.bbsType == bbsType) return layout.read(path);
+    if (layout.bbsType == bbsType) return layout;
   }
-  return readCallinfo(path);
+  return kDefaultLayout;
 }
 
 }  // namespace
 
+std::string_view dropFileLayoutName(std::string_view bbsType) {
+  return layoutFor(bbsType).name;
+}
+
 void readDropFile(DoorState& s) {
-  const DropFacts f = readLayout(s.bbsType, s.dropFilePath);
+  const DropFacts f = layoutFor(s.bbsType).read(s.dropFilePath);
   s.userName = makeNameSafe(f.name);
   s.minutesLeft = f.minutes;
   s.graphicsMode = f.graphics;

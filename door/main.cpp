@@ -1,9 +1,15 @@
 #include <cstdio>
+#include <iostream>
 
 #include "door/door.h"
+#include "door/options.h"
 #include "platform/signals.h"
+#include "platform/standard_error.h"
 
 int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  nox::RunSettings settings;
+  if (const auto status = nox::takeOptions(args, settings, std::cout, std::cerr)) return *status;
   nox::installHangupHandlers();
   nox::SystemClock clock;
   nox::SeededRandom random;
@@ -12,7 +18,9 @@ int main(int argc, char** argv) {
   int status;
   {
     nox::Door door(*console, *serial, clock, random);
-    status = nox::runDoor(door, nox::commandTailFromArgs(argc, argv));
+    door.shellOutput = &std::cout;
+    if (!nox::standardErrorIsCallersLine()) door.separateError = &std::cerr;
+    status = nox::runDoor(door, nox::commandTail(args));
   }
   // Whatever way the run ended, the line and the terminal go back as found.
   serial->serialClose();

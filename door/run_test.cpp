@@ -31,9 +31,8 @@ TEST_F(RunTest, EmptyOrBlankCommandLineShowsTheMessageAndTouchesNothing) {
 }
 
 TEST_F(RunTest, CommandTailIsTheArgumentsJoinedBySingleBlanks) {
-  const char* argv[] = {"noxman", "/doors/nox", "node 1/Nox.cfg"};
-  EXPECT_EQ(commandTailFromArgs(3, argv), "/doors/nox node 1/Nox.cfg");
-  EXPECT_EQ(commandTailFromArgs(1, argv), "");
+  EXPECT_EQ(commandTail({"/doors/nox", "node 1/Nox.cfg"}), "/doors/nox node 1/Nox.cfg");
+  EXPECT_EQ(commandTail({}), "");
 }
 
 TEST_F(RunTest, LocalInSmallLettersTakesTheLocalDefaults) {
@@ -115,8 +114,9 @@ TEST_F(RunTest, RemoteCallerGetsTheClosingTextAndThePortIsHandedBack) {
   EXPECT_EQ(door.state.userName, "JOHN SMITH");
   EXPECT_EQ(door.state.minutesLeft, 40);  // 43 at the start, three idle minutes
   EXPECT_EQ(door.state.exitReason, exitIdle);
-  EXPECT_NE(serial.sent.find("Closing the \x1b[1;37;40mDoor and Returning to \x1b[1;31;40mTHE CAVE\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      serial.sent.find("Closing the \x1b[1;37;40mDoor and Returning to \x1b[1;31;40mTHE CAVE\r\n"),
+      std::string::npos);
   EXPECT_EQ(serial.closeCount, 1);
   EXPECT_FALSE(console.attached);
 }

@@ -40,6 +40,7 @@ void shutdownDoor(Door& d) {
   int reason = d.state.exitReason;
   if (keepsRecords(reason)) {
     saveRecords(d);
+    d.scoreSaved = true;
     if (d.state.commandLine != "LOCAL") writeBulletins(d);
     if (reason == exitEndOfDay) offerScoreBoard(d);
   }

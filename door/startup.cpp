@@ -5,6 +5,7 @@
 #include "door/config.h"
 #include "door/door.h"
 #include "door/drop_file.h"
+#include "door/visit_log.h"
 #include "platform/door_failure.h"
 #include "platform/text_rules.h"
 #include "terminal/guards.h"
@@ -74,6 +75,8 @@ void startUp(Door& d) {
     takeLocalDefaults(s);
     d.console.attachTerminal();
   }
+  d.callerPlaced = true;
+  logVisitStart(d);
   armSysopTrap(d);
   armTimerTrap(d);
   if (s.localMode == 0 && d.serial.serialCarrierLost() != 0) fastExit(d);
@@ -81,23 +84,32 @@ void startUp(Door& d) {
   loadPlayerFile(d);
 }
 
-// The door's number for a failure that did not come as a DoorFailure.
-int errorNumberOfCurrentException() {
+// The failure the current exception stands for, in the door's numbering.
+DoorFailure failureOfCurrentException() {
   try {
     throw;
   } catch (const DoorFailure& failure) {
-    return failure.errorNumber;
+    return failure;
   } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
-  } catch (const std::length_error&) {
-    return kOutOfStringSpace;
-  } catch (const std::overflow_error&) {
-    return kOverflow;
+    return DoorFailure(kOutOfMemory);
+  } catch (const std::length_error& error) {
+    return DoorFailure(kOutOfStringSpace, {}, {}, error.what());
+  } catch (const std::overflow_error& error) {
+    return DoorFailure(kOverflow, {}, {}, error.what());
   } catch (const std::system_error& error) {
-    return errorNumberFromErrno(error.code().value());
-  } catch (const std::exception&) {
-    return kIllegalFunctionCall;
+    return DoorFailure(errorNumberFromErrno(error.code().value()), {}, {}, error.what());
+  } catch (const std::exception& error) {
+    return DoorFailure(kIllegalFunctionCall, {}, {}, error.what());
   }
+}
+
+// Before the door knows where the caller is, the person who started it (the
+// caller behind the BBS or the sysop at a shell) reads the trap's texts on
+// standard output, plain.
+void showOnShell(Door& d, int errorNumber) {
+  if (d.callerPlaced || d.shellOutput == nullptr) return;
+  for (const std::string& line : errorTrapTexts(errorNumber)) *d.shellOutput << line << crlf;
+  d.shellOutput->flush();
 }
 
 enum class Outcome { visitEnded, fastExit, endAtOnce };
@@ -116,25 +128,28 @@ Outcome guarded(Door& d, Body body) {
     } catch (const FastExit&) {
       return Outcome::fastExit;
     } catch (...) {
+      const DoorFailure failure = failureOfCurrentException();
+      reportFailure(d, failure);
       if (trapEntered) return Outcome::endAtOnce;
-      int number = errorNumberOfCurrentException();
       trapEntered = true;
-      errorTrap(d, number);
+      showOnShell(d, failure.errorNumber);
+      errorTrap(d, failure.errorNumber);
     }
   } catch (const VisitEnded&) {
     return Outcome::visitEnded;
   } catch (...) {
+    reportFailure(d, failureOfCurrentException());
     return Outcome::endAtOnce;
   }
 }
 
 }  // namespace
 
-std::string commandTailFromArgs(int argc, const char* const argv[]) {
+std::string commandTail(const std::vector<std::string>& args) {
   std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) tail += ' ';
+    tail += args[i];
   }
   return tail;
 }
@@ -150,13 +165,20 @@ int runDoor(Door& d, std::string_view commandTail) {
     return statusInvalidCommand;
   }
   d.random.seed(static_cast<std::uint32_t>(d.clock.secondsSinceMidnight()));
+  d.visitStartMs = d.clock.monotonicMs();
 
   Outcome outcome = guarded(d, [&] {
     startUp(d);
     titleSequence(d);
   });
-  if (outcome == Outcome::fastExit) return statusVisitEnded;
-  if (outcome == Outcome::endAtOnce) return statusFailure;
+  if (outcome == Outcome::fastExit) {
+    logFastExit(d);
+    return statusVisitEnded;
+  }
+  if (outcome == Outcome::endAtOnce) {
+    logVisitEnd(d);
+    return statusFailure;
+  }
   return closeVisit(d);
 }
 
@@ -173,6 +195,7 @@ int closeVisit(Door& d) {
     if (finished || outcome == Outcome::endAtOnce) break;
   }
   d.console.present();
+  logVisitEnd(d);
   if (outcome == Outcome::endAtOnce || d.state.exitReason == exitFailure) return statusFailure;
   return statusVisitEnded;
 }

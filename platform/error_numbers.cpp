@@ -1,5 +1,7 @@
 #include <cerrno>
+#include <cstring>
 
+#include "platform/door_failure.h"
 #include "platform/error_numbers.h"
 
 namespace nox {
@@ -34,6 +36,11 @@ int errorNumberFromErrno(int err) {
     default:
       return kDeviceIoError;
   }
+}
+
+DoorFailure systemFailure(int err, std::string path, std::string operation) {
+  return DoorFailure(errorNumberFromErrno(err), std::move(path), std::move(operation),
+                     std::strerror(err));
 }
 
 }  // namespace nox

@@ -16,7 +16,7 @@ FileLock::FileLock(const std::string& guardedPath) {
   do {
     fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   } while (fd_ < 0 && errno == EINTR);
-  if (fd_ < 0) throw DoorFailure{errorNumberFromErrno(errno)};
+  if (fd_ < 0) throw systemFailure(errno, lockPath, "create the lock file");
   int rc;
   do {
     rc = ::flock(fd_, LOCK_EX);
@@ -24,7 +24,7 @@ FileLock::FileLock(const std::string& guardedPath) {
   if (rc != 0) {
     const int err = errno;
     ::close(fd_);
-    throw DoorFailure{errorNumberFromErrno(err)};
+    throw systemFailure(err, lockPath, "lock");
   }
 }
 

@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "platform/error_numbers.h"
 #include "platform/text_file.h"
@@ -41,13 +42,18 @@ std::string errorLogLine(int errorNumber, std::string_view date, std::string_vie
   return line;
 }
 
-void errorTrap(Records& r, int errorNumber) {
+std::vector<std::string> errorTrapTexts(int errorNumber) {
+  std::vector<std::string> lines;
   for (const NamedFailure& named : kNamedFailures) {
-    if (named.number == errorNumber) sendLineIn(r, Colour::plain, named.text);
+    if (named.number == errorNumber) lines.emplace_back(named.text);
   }
-  sendLineIn(r, Colour::plain,
-             std::string("Please notify SYSOP, Program failure in ").append(productName));
-  sendLineIn(r, Colour::plain, std::string("Error ").append(numberText(errorNumber)));
+  lines.push_back(std::string("Please notify SYSOP, Program failure in ").append(productName));
+  lines.push_back(std::string("Error ").append(numberText(errorNumber)));
+  return lines;
+}
+
+void errorTrap(Records& r, int errorNumber) {
+  for (const std::string& line : errorTrapTexts(errorNumber)) sendLineIn(r, Colour::plain, line);
   // A failure here is not trapped again: it ends the program.
   appendLine(kErrorLogName, errorLogLine(errorNumber, r.clock.dateText(), r.clock.timeText()));
   endVisit(r, exitFailure);

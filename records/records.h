@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "terminal/terminal.h"
 
@@ -49,6 +50,8 @@ void showScoreBoard(Records& r);
 void writeBulletins(Records& r);
 // Shows and logs the failure, then ends the visit with exitFailure.
 [[noreturn]] void errorTrap(Records& r, int errorNumber);
+// The lines errorTrap shows for a failure, without line ends.
+std::vector<std::string> errorTrapTexts(int errorNumber);
 // The line errorTrap appends to "nox.Err"; the date starts in column 29.
 std::string errorLogLine(int errorNumber, std::string_view date, std::string_view time);
 

@@ -1,0 +1,85 @@
+#include "door/options.h"
+
+#include <iomanip>
+
+#include "terminal/door_state.h"
+
+namespace nox {
+namespace {
+
+int showHelp(OptionCall& call) {
+  writeUsage(call.out);
+  return 0;
+}
+
+int showVersion(OptionCall& call) {
+  call.out << productName << ' ' << versionText << '\n';
+  return 0;
+}
+
+constexpr OptionRow kOptions[] = {
+    {"--help", "--help", "show this text", OptionKind::endsRun, false, showHelp},
+    {"--version", "--version", "show the version", OptionKind::endsRun, false, showVersion},
+};
+
+// "--word=value" is found by its word; the value goes to the option.
+const OptionRow* findOption(std::string_view given, std::string_view& value) {
+  const std::size_t equals = given.find('=');
+  const std::string_view word = given.substr(0, equals);
+  value = equals == std::string_view::npos ? std::string_view() : given.substr(equals + 1);
+  for (const OptionRow& row : kOptions) {
+    if (row.word == word) return &row;
+  }
+  return nullptr;
+}
+
+bool isOption(const std::vector<std::string>& args) {
+  return !args.empty() && args.front().starts_with("--");
+}
+
+constexpr std::string_view kStartLines =
+    "Usage: noxman CFG        play one caller's visit, as the BBS starts the door\n"
+    "       noxman LOCAL      play at this terminal, without a BBS\n"
+    "       noxman OPTION\n";
+
+constexpr std::string_view kFileLines =
+    "CFG is the door's configuration, Nox.cfg, which noxsetup writes. Start the\n"
+    "door in its own directory: it finds BOARD.TXT, PORT3.TXT, PORT4.TXT, the\n"
+    "players' nox.dat and the instructions nox.txt there, and writes nox.Err (one\n"
+    "line per failure) and nox.log (each visit's start, end and failures) there.\n"
+    "The drop file and the two bulletins are where lines 4, 5 and 6 of Nox.cfg say.\n";
+
+}  // namespace
+
+void writeUsage(std::ostream& out) {
+  out << kStartLines << "\nOptions:\n";
+  for (const OptionRow& row : kOptions) {
+    out << "  " << std::left << std::setw(24) << row.synopsis << row.summary << '\n';
+  }
+  out << '\n' << kFileLines;
+}
+
+std::optional<int> takeOptions(std::vector<std::string>& args, RunSettings& settings,
+                               std::ostream& out, std::ostream& err) {
+  while (isOption(args)) {
+    std::string_view value;
+    const std::string given = args.front();
+    const OptionRow* row = findOption(given, value);
+    if (row == nullptr || (!row->takesValue && given.find('=') != std::string::npos)) {
+      err << "noxman: unknown option " << given << "\n\n";
+      writeUsage(err);
+      return kUsageStatus;
+    }
+    args.erase(args.begin());
+    OptionCall call{value, {}, settings, out, err};
+    if (row->kind == OptionKind::endsRun) {
+      call.arguments = std::move(args);
+      args.clear();
+      return row->run(call);
+    }
+    if (const int status = row->run(call); status != 0) return status;
+  }
+  return std::nullopt;
+}
+
+}  // namespace nox

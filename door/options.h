@@ -1,0 +1,51 @@
+#pragma once
+// The command-line options. They are looked for only when the first argument
+// begins with "--", so "noxman LOCAL" and every configuration path start a
+// visit exactly as before.
+//
+// Adding an option is one row in the table of options.cpp plus its function.
+// An option either ends the run (it does its work and gives the program
+// status) or modifies it (it changes RunSettings and the next argument is
+// read as usual: "noxman --charset=utf8 Nox.cfg").
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nox {
+
+// What the options that modify a run leave for main to act on.
+struct RunSettings {};
+
+struct OptionCall {
+  std::string_view value;              // the text after '=' in "--word=value", else empty
+  std::vector<std::string> arguments;  // the words after the option (options that end the run)
+  RunSettings& settings;
+  std::ostream& out;
+  std::ostream& err;
+};
+
+enum class OptionKind { endsRun, modifiesRun };
+
+struct OptionRow {
+  std::string_view word;      // "--check"
+  std::string_view synopsis;  // "--check [CFG]", as the usage shows it
+  std::string_view summary;   // one line of the usage
+  OptionKind kind;
+  bool takesValue;  // "--word=value"; without it a value is a usage error
+  // endsRun: the program status. modifiesRun: 0 to go on, else the status to
+  // end with at once (a bad value).
+  int (*run)(OptionCall& call);
+};
+
+inline constexpr int kUsageStatus = 2;
+
+// Takes the options from the front of args. Empty: the run goes on with what
+// is left in args. Otherwise the program status to end with.
+std::optional<int> takeOptions(std::vector<std::string>& args, RunSettings& settings,
+                               std::ostream& out, std::ostream& err);
+
+void writeUsage(std::ostream& out);
+
+}  // namespace nox

@@ -1,0 +1,137 @@
+#include "door/visit_log.h"
+
+#include <unistd.h>
+
+#include <ostream>
+#include <span>
+
+#include "door/door.h"
+#include "door/drop_file.h"
+#include "platform/log_file.h"
+#include "platform/text_file.h"
+
+namespace nox {
+namespace {
+
+struct Named {
+  int number;
+  std::string_view words;
+};
+
+constexpr Named kErrorNames[] = {
+    {kIllegalFunctionCall, "illegal function call"},
+    {kOverflow, "overflow"},
+    {kOutOfMemory, "out of memory"},
+    {kOutOfStringSpace, "out of string space"},
+    {kFileNotFound, "file not found"},
+    {kFileAlreadyOpen, "file already open"},
+    {kDeviceIoError, "device I/O error"},
+    {kDiskFull, "disk full"},
+    {kInputPastEnd, "input past end of file"},
+    {kBadFileName, "bad file name"},
+    {kTooManyFiles, "too many files"},
+    {kDeviceUnavailable, "device unavailable"},
+    {kPermissionDenied, "permission denied"},
+    {kDiskNotReady, "disk not ready"},
+    {kPathFileAccessError, "path/file access error"},
+    {kPathNotFound, "path not found"},
+};
+
+constexpr Named kExitWords[] = {
+    {exitFailure, "failure"},
+    {exitNoRoom, "no room in the player table"},
+    {exitOncePerDay, "already played today"},
+    {exitQuit, "quit"},
+    {exitBeaten, "beaten"},
+    {exitEndOfDay, "end of the day"},
+    {exitIdle, "idle"},
+    {exitCarrierLost, "carrier lost"},
+    {exitTimeUp, "time up"},
+    {exitSysopRecall, "sysop recall"},
+};
+
+std::string_view wordsOf(std::span<const Named> table, int number, std::string_view fallback) {
+  for (const Named& row : table) {
+    if (row.number == number) return row.words;
+  }
+  return fallback;
+}
+
+// A value in the log stays on its line and stays readable: control bytes
+// become '?', so no drop file or path can forge a line.
+std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    out += byte < 32 || byte == 127 ? '?' : c;
+  }
+  out += '"';
+  return out;
+}
+
+int minutesPlayed(Door& d) {
+  return static_cast<int>((d.clock.monotonicMs() - d.visitStartMs) / 60'000);
+}
+
+std::string portFacts(const DoorState& s) {
+  std::string text = "port " + quoted(s.portText);
+  if (s.portNumber == 0) return text + " reaches no port: the caller gets nothing";
+  return text + " is port " + std::to_string(s.portNumber);
+}
+
+}  // namespace
+
+std::string_view exitReasonWords(int reason) {
+  return wordsOf(kExitWords, reason, "unknown");
+}
+
+std::string failureText(const DoorFailure& f) {
+  std::string text = "error " + std::to_string(f.errorNumber) + " (" +
+                     std::string(wordsOf(kErrorNames, f.errorNumber, "failure")) + ")";
+  if (!f.operation.empty() || !f.path.empty()) text += ":";
+  if (!f.operation.empty()) text += " " + f.operation;
+  if (!f.path.empty()) text += " " + quoted(f.path);
+  if (!f.systemText.empty()) text += ": " + f.systemText;
+  return text;
+}
+
+void logLine(Door& d, std::string_view text) {
+  std::string line =
+      d.clock.dateText() + " " + d.clock.timeText() + " [" + std::to_string(::getpid()) + "] ";
+  line += text;
+  appendLogLine(kDoorLogName, line);
+}
+
+void logVisitStart(Door& d) {
+  const DoorState& s = d.state;
+  if (s.commandLine == "LOCAL") {
+    logLine(d, "visit start: LOCAL, no configuration or drop file, line: none");
+    return;
+  }
+  std::string text = "visit start: config " + quoted(resolvePath(s.commandLine)) + ", BBS type " +
+                     quoted(s.bbsType) + " reads " + std::string(dropFileLayoutName(s.bbsType)) +
+                     " " + quoted(resolvePath(s.dropFilePath)) + ": name " + quoted(s.userName) +
+                     ", " + std::to_string(s.minutesLeft) + " minutes, graphics " +
+                     quoted(s.graphicsMode) + ", ";
+  text += s.localMode == 1 ? std::string("local logon") : "remote, " + portFacts(s);
+  logLine(d, text);
+}
+
+void logVisitEnd(Door& d) {
+  const int reason = d.state.exitReason;
+  logLine(d, "visit end: exit " + std::to_string(reason) + " (" +
+                 std::string(exitReasonWords(reason)) + "), " + std::to_string(minutesPlayed(d)) +
+                 " minutes played, score " + (d.scoreSaved ? "saved" : "not saved"));
+}
+
+void logFastExit(Door& d) {
+  logLine(d, "visit end: carrier gone at the start, fast exit, nothing saved");
+}
+
+void reportFailure(Door& d, const DoorFailure& failure) {
+  const std::string text = failureText(failure);
+  logLine(d, "failure: " + text);
+  if (d.separateError != nullptr) *d.separateError << "noxman: " << text << '\n' << std::flush;
+}
+
+}  // namespace nox

@@ -1,0 +1,36 @@
+#pragma once
+// What the door tells the sysop besides nox.Err: its own log "nox.log" in the
+// door's directory (a line when a visit starts, one when it ends, one per
+// failure) and, for a failure, standard error when that is not the caller's
+// line. Nothing the caller typed is written, only the drop file's name, made
+// safe. Writing the log never fails a visit.
+#include <string>
+#include <string_view>
+
+#include "platform/door_failure.h"
+
+namespace nox {
+
+struct Door;
+
+inline constexpr const char* kDoorLogName = "nox.log";
+
+// Appends "MM-DD-YYYY hh:mm:ss [pid] text" to nox.log.
+void logLine(Door& d, std::string_view text);
+
+// After the line to the caller was opened: the configuration, the BBS type and
+// its layout, the drop file's facts and the line.
+void logVisitStart(Door& d);
+// The exit reason as number and words, minutes played, whether saved.
+void logVisitEnd(Door& d);
+// Carrier gone before the door began: nothing saved.
+void logFastExit(Door& d);
+// The failure in the log and, when it is separate, on standard error.
+void reportFailure(Door& d, const DoorFailure& failure);
+
+// "error 53 (file not found): open for reading NOX.CFG: No such file or directory"
+std::string failureText(const DoorFailure& failure);
+// "idle", "sysop recall", ... for an ExitReason code.
+std::string_view exitReasonWords(int reason);
+
+}  // namespace nox
