@@ -6,6 +6,7 @@
 #include "door/door.h"
 #include "door/drop_file.h"
 #include "door/visit_log.h"
+#include "platform/charset_probe.h"
 #include "platform/door_failure.h"
 #include "platform/text_rules.h"
 #include "terminal/guards.h"
@@ -58,6 +59,15 @@ void remoteSetUp(Door& d) {
   throw FastExit{};
 }
 
+// Colour callers get the sysop's character set; mono callers, who take no
+// escape codes, keep the PC's bytes, as does a visit with no line to ask.
+void chooseCallerCharset(Door& d) {
+  const DoorState& s = d.state;
+  if (d.charset == Charset::cp437 || s.localMode != 0 || s.portNumber == 0) return;
+  if (s.graphicsMode != "COLOR") return;
+  d.callerLine.setUtf8(d.charset == Charset::utf8 || probeUtf8Terminal(d.callerLine, d.clock));
+}
+
 void startUp(Door& d) {
   DoorState& s = d.state;
   if (s.commandLine != "LOCAL") {
@@ -80,6 +90,7 @@ void startUp(Door& d) {
   armSysopTrap(d);
   armTimerTrap(d);
   if (s.localMode == 0 && d.serial.serialCarrierLost() != 0) fastExit(d);
+  chooseCallerCharset(d);
   drawStatusLine(d);
   loadPlayerFile(d);
 }

@@ -199,15 +199,8 @@ void KeyDecoder::emitScan(int scanCode) {
 }
 
 void KeyDecoder::startUtf8(std::uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    utf8Left_ = 1, utf8Min_ = 0x80, codePoint_ = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    utf8Left_ = 2, utf8Min_ = 0x800, codePoint_ = lead & 0x0Fu;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    utf8Left_ = 3, utf8Min_ = 0x10000, codePoint_ = lead & 0x07u;
-  } else {
-    return;  // a stray continuation byte or no lead byte at all
-  }
+  utf8_.push(lead);
+  if (!utf8_.pending()) return;  // a stray continuation byte or no lead byte at all
   state_ = State::utf8;
   startedMs_ = nowMs_;
 }
@@ -218,12 +211,11 @@ void KeyDecoder::utf8(std::uint8_t byte) {
     ground(byte);
     return;
   }
-  codePoint_ = codePoint_ << 6 | (byte & 0x3Fu);
-  if (--utf8Left_ > 0) return;
+  const std::optional<char32_t> codePoint = utf8_.push(byte);
+  if (utf8_.pending()) return;
   reset();
-  const bool surrogate = codePoint_ >= 0xD800 && codePoint_ <= 0xDFFF;
-  if (codePoint_ < utf8Min_ || surrogate || codePoint_ > 0x10FFFF) return;
-  if (const auto b = unicodeToCp437(codePoint_)) keys_.emplace_back(1, static_cast<char>(*b));
+  if (!codePoint) return;
+  if (const auto b = unicodeToCp437(*codePoint)) keys_.emplace_back(1, static_cast<char>(*b));
 }
 
 }  // namespace nox

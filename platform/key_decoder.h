@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf8.h"
+
 namespace nox {
 
 class KeyDecoder {
@@ -41,15 +43,16 @@ class KeyDecoder {
   void finishSequence(std::uint8_t finalByte);
   void finishTilde(std::string_view number);
   void emitScan(int scanCode);
-  void reset() { state_ = State::ground; }
+  void reset() {
+    state_ = State::ground;
+    utf8_.reset();
+  }
 
   State state_ = State::ground;
   std::int64_t nowMs_ = 0;
   std::int64_t startedMs_ = 0;  // when the unfinished sequence began
   std::string params_;          // parameter bytes of an ESC [ or ESC O sequence
-  char32_t codePoint_ = 0;
-  int utf8Left_ = 0;
-  char32_t utf8Min_ = 0;  // smallest code point the length may carry
+  Utf8Reader utf8_;
   bool lastWasCr_ = false;
   std::deque<std::string> keys_;
   int sysopEvents_ = 0;

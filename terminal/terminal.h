@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/charset_line.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/serial_driver.h"
@@ -30,15 +31,20 @@ struct EventTraps {
 };
 
 struct Terminal {
-  Terminal(Console& c, SerialDriver& s, Clock& k) : console(c), serial(s), clock(k) {}
+  Terminal(Console& c, SerialDriver& s, Clock& k)
+      : console(c), callerLine(s), serial(callerLine), clock(k) {}
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
   Console& console;
+  // The line as the door uses it: the real one, in the caller's character set.
+  CharsetLine callerLine;
   SerialDriver& serial;
   Clock& clock;
 
   DoorState state;
+  // The sysop's choice; applied to colour callers once the line is open.
+  Charset charset = Charset::cp437;
 
   // Output (one fragment at a time).
   std::string outLine;
