@@ -2,6 +2,10 @@
 // A door that polls in a loop shows up here; one that sleeps in poll() does not.
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "bench/door_on_pty.h"
 
@@ -18,17 +22,11 @@ double cpuSeconds(clockid_t clock) {
 int main(int argc, char** argv) {
   using namespace nox::bench;
   const int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 10;
-  const auto dir = makeDoorDir();
-  PtyPair pty = openPty();
-  const pid_t door = spawnOn(pty.slave, dir, NOXMAN_BINARY, (dir / "Nox.cfg").c_str());
-  ::close(pty.slave);
-  if (!reachMainMenu(pty.master, door)) {
-    std::fprintf(stderr, "the door did not reach its main menu\n");
-    ::kill(door, SIGKILL);
-    return 1;
-  }
+  nox::testing::TempDir dir;
+  nox::testing::PtyDoor door(dir.path(), benchDoor(dir));
+  reachMainMenu(door);
   clockid_t doorClock{};
-  if (::clock_getcpuclockid(door, &doorClock) != 0) {
+  if (::clock_getcpuclockid(door.pid(), &doorClock) != 0) {
     std::fprintf(stderr, "no processor clock for the door\n");
     return 1;
   }
@@ -36,16 +34,19 @@ int main(int argc, char** argv) {
   ::sleep(static_cast<unsigned>(idleSeconds));
   const double idle = cpuSeconds(doorClock) - before;
 
-  ::close(pty.master);  // hang up; the door saves and leaves
-  int status = 0;
+  door.hangUp();  // the door saves and leaves
+  if (!door.waitExit(kBoundMs)) {
+    std::fprintf(stderr, "the door did not end after the hang-up\n");
+    return 1;
+  }
+  // The door is the only child this program has waited for.
   rusage usage{};
-  ::wait4(door, &status, 0, &usage);
+  ::getrusage(RUSAGE_CHILDREN, &usage);
   const double whole = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   std::printf("idle at the main menu for %d s: %.6f s of processor time (target < 0.01 s)\n",
               idleSeconds, idle);
   std::printf("whole visit (start-up, idle, hang-up, save): %.6f s user+system (getrusage)\n",
               whole);
-  std::filesystem::remove_all(dir);
   return idle < 0.01 ? 0 : 2;
 }

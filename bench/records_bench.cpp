@@ -17,6 +17,7 @@
 #include "platform/console.h"
 #include "platform/serial_driver.h"
 #include "records/records.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -39,10 +40,7 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   const int visits = argc > 1 ? std::atoi(argv[1]) : 300;
-  std::string dir = (std::filesystem::temp_directory_path() / "nox-bench-XXXXXX").string();
-  if (::mkdtemp(dir.data()) == nullptr) return 1;
-  const auto home = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
+  const nox::testing::TempDir dir;
   writeFullTable();
 
   auto console = nox::makeHostConsole();
@@ -74,7 +72,5 @@ int main(int argc, char** argv) {
               *std::max_element(save.begin(), save.end()));
   std::printf("both bulletins per visit:       median %.0f us\n", median(bulletins));
   std::printf("peak memory (max RSS): %ld KiB\n", usage.ru_maxrss);
-  std::filesystem::current_path(home);
-  std::filesystem::remove_all(dir);
   return 0;
 }

@@ -130,13 +130,11 @@ TEST(GuardsEndToEnd, LocalConsoleShowsTheStatusLinesAndF10SavesNothing) {
       << door.received();
   // Past both titles the sysop is admitted: a save would now add his row.
   for (int title = 0; title < 2; ++title) {
-    ASSERT_TRUE(door.waitQuiet(300, 10'000));
     const std::size_t drawn = door.received().size();
     door.type("\r");
     // any byte past what was drawn before
     ASSERT_TRUE(door.waitFor("", 10'000, drawn + 1)) << "nothing was drawn after Enter";
   }
-  ASSERT_TRUE(door.waitQuiet(300, 10'000));
   door.type("\x1b[21~");
   ASSERT_TRUE(endedNormally(door.waitExit(5'000))) << door.received();
   // The month's rollover may have stamped the champion row; no visit was stored.

@@ -1,31 +1,65 @@
 #pragma once
 // Header only, so the benchmarks can use it without the test support library.
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <stdexcept>
 #include <string>
-#include <string_view>
 
 namespace nox::testing {
 
-// Returns once the process sleeps in a kernel wait whose name holds `in`
-// (poll() by default; an empty `in` accepts any sleep), or after about two
-// seconds. The door throws away what a caller typed before its question, so
-// tests and benchmarks type only then, as a person would.
-inline void waitUntilSleepingIn(pid_t pid, std::string_view in = "poll") {
-  const std::string proc = "/proc/" + std::to_string(pid);
-  for (int i = 0; i < 20000; ++i) {
-    std::ifstream statFile(proc + "/stat"), wchanFile(proc + "/wchan");
-    std::string stat, wchan;
-    std::getline(statFile, stat);
-    std::getline(wchanFile, wchan);
-    const std::size_t close = stat.rfind(')');
-    const bool sleeping =
-        close != std::string::npos && stat.size() > close + 2 && stat[close + 2] == 'S';
-    if (sleeping && wchan.find(in) != std::string::npos) return;
-    ::usleep(100);
+// What the process is blocked in: poll() as the door is while it waits for
+// a key, or read() as a plain echo program is.
+enum class BlockedIn { poll, read };
+
+inline bool isCall(BlockedIn in, long call) {
+  if (in == BlockedIn::read) return call == SYS_read;
+#ifdef SYS_poll
+  if (call == SYS_poll) return true;
+#endif
+#ifdef SYS_select
+  if (call == SYS_select) return true;
+#endif
+  return call == SYS_ppoll || call == SYS_pselect6;
+}
+
+// Returns once the process is blocked in that call, read from
+// /proc/PID/syscall (the call's number while it is blocked, "running"
+// otherwise). Throws when the process ends first or boundMs pass: a test
+// that types then would lose its keys, since the door throws away what a
+// caller typed before its question.
+// The state letter of /proc/PID/stat (R, S, D, Z, ...); 0 once it is gone.
+inline char processState(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(file, stat);
+  const std::size_t close = stat.rfind(')');
+  return close != std::string::npos && stat.size() > close + 2 ? stat[close + 2] : '\0';
+}
+
+inline void waitUntilBlocked(pid_t pid, BlockedIn in = BlockedIn::poll, int boundMs = 20000) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+  std::string last = "nothing";
+  while (std::chrono::steady_clock::now() < until) {
+    const char state = processState(pid);
+    if (state == '\0' || state == 'Z' || state == 'X') {
+      throw std::runtime_error("process " + std::to_string(pid) + " ended before it blocked");
+    }
+    std::ifstream file(path);
+    std::getline(file, last);
+    char* end = nullptr;
+    const long call = std::strtol(last.c_str(), &end, 10);
+    if (end != last.c_str() && isCall(in, call)) return;
+    ::usleep(200);
   }
+  throw std::runtime_error("process " + std::to_string(pid) + " never blocked in " +
+                           (in == BlockedIn::poll ? "poll" : "read") + " within " +
+                           std::to_string(boundMs) + " ms; " + path + ": " + last);
 }
 
 }  // namespace nox::testing

@@ -58,7 +58,8 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 
 PtyDoor::PtyDoor(const std::filesystem::path& dir, const PtyDoorOptions& options)
     : errPath_(dir / "stderr.txt") {
-  master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+  // Close-on-exec, so a second launcher's child never holds this line open.
+  master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
     throw std::runtime_error("no pseudo-terminal");
   }
@@ -185,14 +186,6 @@ bool PtyDoor::waitForAnswering(std::string_view marker, std::string_view prompt,
   return found();
 }
 
-bool PtyDoor::waitQuiet(int quietMs, int waitMs) {
-  const auto until = SteadyClock::now() + std::chrono::milliseconds(waitMs);
-  while (msLeft(until) > 0) {
-    if (!readSome(std::min(quietMs, msLeft(until)))) return msLeft(until) > 0;
-  }
-  return false;
-}
-
 std::string PtyDoor::readUntil(std::string_view marker, int waitMs) {
   waitFor(marker, waitMs, readTo_);
   const std::size_t end = received_.find(marker, readTo_);
@@ -212,8 +205,7 @@ std::string PtyDoor::readFor(int waitMs) {
 }
 
 std::string PtyDoor::errors() const {
-  std::ifstream file(errPath_, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  return bytesOf(errPath_);
 }
 
 termios PtyDoor::lineSettings() const {
@@ -224,13 +216,14 @@ termios PtyDoor::lineSettings() const {
 
 void PtyDoor::type(std::string_view keys) {
   if (master_ < 0) return;
-  waitUntilWaiting(door_);
-  ssize_t written = ::write(master_, keys.data(), keys.size());
-  if (written != static_cast<ssize_t>(keys.size())) throw std::runtime_error("short write");
+  waitUntilBlocked(door_);
+  typeAhead(keys);
 }
 
-void waitUntilWaiting(pid_t pid) {
-  waitUntilSleepingIn(pid);
+void PtyDoor::typeAhead(std::string_view keys) {
+  if (master_ < 0) return;
+  ssize_t written = ::write(master_, keys.data(), keys.size());
+  if (written != static_cast<ssize_t>(keys.size())) throw std::runtime_error("short write");
 }
 
 void PtyDoor::hangUp() {

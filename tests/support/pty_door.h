@@ -12,7 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/door_fixture.h"
+#include "tests/support/process_wait.h"
+#include "tests/support/temp_dir.h"
 
 namespace nox::testing {
 
@@ -54,9 +55,6 @@ class PtyDoor {
   // As waitFor, typing answer at each prompt that arrives on the way.
   bool waitForAnswering(std::string_view marker, std::string_view prompt, std::string_view answer,
                         int waitMs, std::size_t from = 0);
-  // Reads until nothing more has come for quietMs (the door waits for a key),
-  // or waitMs pass; true when it went quiet.
-  bool waitQuiet(int quietMs, int waitMs);
   // What arrived since the last readUntil or readFor, up to and including
   // marker (all of it when marker never came within waitMs).
   std::string readUntil(std::string_view marker, int waitMs = 5000);
@@ -67,8 +65,10 @@ class PtyDoor {
   // What the door wrote to its standard error.
   std::string errors() const;
 
-  // Types once the door waits for a key (see waitUntilWaiting).
+  // Types once the door waits for a key (see waitUntilBlocked).
   void type(std::string_view keys);
+  // Types at once, whatever the door is doing.
+  void typeAhead(std::string_view keys);
   // Closes the master: the line hangs up.
   void hangUp();
   // The wait status once the door (or its stand-in BBS) has ended within
@@ -97,11 +97,6 @@ class PtyDoor {
 // the starter file (the test's NOX_SOURCE_DIR/data/nox.dat).
 void writeGapDoor(const TempDir& dir, std::string_view caller, int dropFileMinutes,
                   const std::filesystem::path& starterPlayerFile);
-
-// Returns once the process sleeps in poll(), as the door does while it waits
-// for a key, or after about two seconds. The door throws away what a caller
-// typed before its question, so a test types only then, as a person would.
-void waitUntilWaiting(pid_t pid);
 
 // The libfaketime preload library, or an empty path when it is not installed.
 std::filesystem::path fakeTimeLibrary();
