@@ -14,6 +14,9 @@ namespace nox {
 namespace {
 
 constexpr std::size_t kPcboardRecordSize = 128;
+constexpr std::string_view kDoor32Word = "DOOR32";
+constexpr int kCommSerial = 1;
+constexpr int kCommTelnet = 2;
 
 // What every layout tells, before it is put into DoorState.
 struct DropFacts {
@@ -22,6 +25,9 @@ struct DropFacts {
   std::string graphics;
   bool local = false;
   std::string port;
+  int commType = -1;
+  int commHandle = -1;
+  std::string node;
 };
 
 // The lines of a text drop file, numbered from 1; a line the file does not
@@ -100,6 +106,37 @@ DropFacts readDorinfo(const std::string& path) {
   return f;
 }
 
+// A descriptor number as the BBS wrote it: digits alone, blanks around
+// allowed. Anything else names no descriptor, not descriptor 0.
+int handleFrom(std::string_view text) {
+  const std::string digits = trimBlanks(text);
+  constexpr std::size_t kMostDigits = 9;
+  if (digits.empty() || digits.size() > kMostDigits) return -1;
+  int handle = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    handle = handle * 10 + (c - '0');
+  }
+  return handle;
+}
+
+// Never a local logon: BBS packages write comm type 0 for remote callers
+// they run on the standard line. The line is chosen when it is opened, so
+// the port is the one that reaches the caller's line.
+DropFacts readDoor32(const std::string& path) {
+  const DropLines line(path);
+  DropFacts f;
+  f.commType = clamp16(roundHalfEven(leadingNumber(line[1])));
+  f.commHandle = handleFrom(line[2]);
+  const std::string alias = trimBlanks(line[7]);
+  f.name = alias.empty() ? trimBlanks(line[6]) : alias;
+  f.minutes = minutesFrom(leadingNumber(line[9]));
+  f.graphics = trimBlanks(line[10]) == "0" ? "MONO" : "COLOR";
+  f.node = makeNameSafe(line[11]);
+  f.port = "1";
+  return f;
+}
+
 // The fixed 128-byte record. A file that is missing or too short is a
 // failure: it is never created, and a record without data is never used.
 DropFacts readPcboard(const std::string& path) {
@@ -128,6 +165,7 @@ constexpr Layout kLayouts[] = {
     {"SPITFIRE", "SFDOORS.DAT", readSfdoors},
     {"GAP", "DOOR.SYS", readDoorSys},
     {"PCB", "PCBOARD.SYS", readPcboard},
+    {kDoor32Word, "DOOR32.SYS", readDoor32},
 };
 
 // Every other word reads CALLINFO.BBS.
@@ -151,6 +189,9 @@ void readDropFile(DoorState& s) {
   s.userName = makeNameSafe(f.name);
   s.minutesLeft = f.minutes;
   s.graphicsMode = f.graphics;
+  s.commType = f.commType;
+  s.commHandle = f.commHandle;
+  s.nodeText = f.node;
   if (f.local) {
     s.localMode = 1;
     s.connectLabel = "Local";
@@ -159,6 +200,12 @@ void readDropFile(DoorState& s) {
     s.portText = f.port;
     s.connectLabel = "Current";
   }
+}
+
+void offerDropFileLine(const DoorState& s, SerialDriver& serial) {
+  if (s.bbsType != kDoor32Word) return;
+  const bool named = s.commType == kCommSerial || s.commType == kCommTelnet;
+  serial.serialOfferHandle(named ? s.commHandle : -1, s.commType == kCommTelnet);
 }
 
 }  // namespace nox

@@ -2,14 +2,20 @@
 // The BBS drop files: who the caller is, their time, graphics and port.
 #include <string_view>
 
+#include "platform/serial_driver.h"
 #include "terminal/door_state.h"
 
 namespace nox {
 
 // Reads dropFilePath in the layout bbsType selects; fills userName (made
-// safe), minutesLeft, graphicsMode, portText, connectLabel and localMode.
+// safe), minutesLeft, graphicsMode, portText, connectLabel and localMode,
+// and for DOOR32.SYS commType, commHandle and nodeText.
 void readDropFile(DoorState& s);
 // The layout bbsType selects, as the BBS names its file: "DOOR.SYS", ...
 std::string_view dropFileLayoutName(std::string_view bbsType);
+
+// Before serialOpen: tells the driver where a DOOR32.SYS caller may be (the
+// descriptor for comm types 1 and 2; telnet for 2). Other layouts: nothing.
+void offerDropFileLine(const DoorState& s, SerialDriver& serial);
 
 }  // namespace nox

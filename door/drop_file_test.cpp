@@ -9,6 +9,7 @@
 
 #include "platform/door_failure.h"
 #include "tests/support/door_fixture.h"
+#include "tests/support/fakes.h"
 
 namespace nox {
 namespace {
@@ -263,6 +264,139 @@ TEST_F(DropFileTest, Pcboard) {
         });
 }
 
+std::string joined(std::initializer_list<const char*> lines, const char* lineEnd) {
+  std::string text;
+  for (const char* line : lines) text += std::string(line) + lineEnd;
+  return text;
+}
+
+struct Door32Case {
+  const char* what;
+  std::string file;
+  Expect expect;
+  int commType;
+  int handle;
+  const char* node;
+};
+
+TEST_F(DropFileTest, Door32AsThePackagesWriteIt) {
+  const Door32Case cases[] = {
+      {"Envy: comm type 0 with a handle, CR LF",
+       joined({"0", "4", "38400", "Envy 0.1-6c10b02", "12", "Test Kate", "kate", "10", "120", "1",
+               "1"},
+              "\r\n"),
+       {"kate", 118, "COLOR", "1", false},
+       0,
+       4,
+       "1"},
+      {"WWIV: comm type 0 with a handle, bare LF",
+       joined({"0", "6", "38400", "WWIV 5.9.0", "14", "Test Wtimethree", "WTIMETHREE", "10", "480",
+               "1", "1"},
+              "\n"),
+       {"WTIMETHREE", 478, "COLOR", "1", false},
+       0,
+       6,
+       "1"},
+      {"Magicka: telnet socket",
+       joined(
+           {"2", "4", "38400", "Magicka 0.15", "1", "Test Alice", "alice", "10", "240", "1", "1"},
+           "\r\n"),
+       {"alice", 238, "COLOR", "1", false},
+       2,
+       4,
+       "1"},
+      {"empty alias takes the real name",
+       joined({"2", "5", "0", "BBS", "3", "  Ann Lee  ", "   ", "10", "45", "1", "7"}, "\r\n"),
+       {"Ann Lee", 43, "COLOR", "1", false},
+       2,
+       5,
+       "7"},
+      {"alias trimmed; emulation 0 is mono",
+       joined({"1", "3", "0", "BBS", "3", "Ann Lee", " annie ", "10", "45", " 0 ", " 12 "}, "\n"),
+       {"annie", 43, "MONO", "1", false},
+       1,
+       3,
+       "12"},
+      {"other emulations are colour",
+       joined({"2", "4", "0", "BBS", "3", "Ann", "", "10", "45", "2", "1"}, "\r\n"),
+       {"Ann", 43, "COLOR", "1", false},
+       2,
+       4,
+       "1"},
+      {"a handle that is no plain number names none",
+       joined({"2", "COM1", "0", "BBS", "3", "Ann", "", "10", "45", "1", "1"}, "\r\n"),
+       {"Ann", 43, "COLOR", "1", false},
+       2,
+       -1,
+       "1"},
+      {"negative handle names none",
+       joined({"2", "-1", "0", "BBS", "3", "Ann", "", "10", "45", "1", "1"}, "\r\n"),
+       {"Ann", 43, "COLOR", "1", false},
+       2,
+       -1,
+       "1"},
+      {"ends after the time: colour, no node",
+       joined({"2", "4", "0", "BBS", "3", "Ann", "ann", "10", "45"}, "\r\n"),
+       {"ann", 43, "COLOR", "1", false},
+       2,
+       4,
+       ""},
+      {"last line without a line end",
+       joined({"0", "4", "0", "BBS", "3", "Ann", "ann", "10", "45", "0"}, "\r\n") + "3",
+       {"ann", 43, "MONO", "1", false},
+       0,
+       4,
+       "3"},
+  };
+  for (const Door32Case& c : cases) {
+    const DoorState s = read("DOOR32", "DOOR32.SYS", c.file);
+    const Expect& e = c.expect;
+    EXPECT_EQ(s.userName, e.name) << c.what;
+    EXPECT_EQ(s.minutesLeft, e.minutes) << c.what;
+    EXPECT_EQ(s.graphicsMode, e.graphics) << c.what;
+    EXPECT_EQ(s.portText, e.port) << c.what;
+    EXPECT_EQ(s.localMode, 0) << c.what;
+    EXPECT_EQ(s.connectLabel, "Current") << c.what;
+    EXPECT_EQ(s.commType, c.commType) << c.what;
+    EXPECT_EQ(s.commHandle, c.handle) << c.what;
+    EXPECT_EQ(s.nodeText, c.node) << c.what;
+  }
+}
+
+TEST_F(DropFileTest, OtherLayoutsTellNoCommTypeHandleOrNode) {
+  const DoorState s = read("GAP", "DOOR.SYS", textFile(doorSys("COM1:", "GR"), 20));
+  EXPECT_EQ(s.commType, -1);
+  EXPECT_EQ(s.commHandle, -1);
+  EXPECT_EQ(s.nodeText, "");
+}
+
+// The descriptor is offered for comm types 1 and 2 only, telnet for 2 only;
+// every comm type makes the driver insist on a live standard line.
+TEST(OfferDropFileLine, ByCommType) {
+  struct OfferCase {
+    const char* bbsType;
+    int commType;
+    int offers;
+    int handle;
+    bool telnet;
+  };
+  const OfferCase cases[] = {
+      {"DOOR32", 0, 1, -1, false}, {"DOOR32", 1, 1, 9, false}, {"DOOR32", 2, 1, 9, true},
+      {"DOOR32", 3, 1, -1, false}, {"GAP", 2, 0, -2, false},
+  };
+  for (const OfferCase& c : cases) {
+    DoorState s;
+    s.bbsType = c.bbsType;
+    s.commType = c.commType;
+    s.commHandle = 9;
+    testing::FakeSerial serial;
+    offerDropFileLine(s, serial);
+    EXPECT_EQ(serial.offerCount, c.offers) << c.bbsType << " " << c.commType;
+    EXPECT_EQ(serial.offeredHandle, c.handle) << c.bbsType << " " << c.commType;
+    EXPECT_EQ(serial.offeredTelnet, c.telnet) << c.bbsType << " " << c.commType;
+  }
+}
+
 TEST_F(DropFileTest, PcboardMissingOrShortFailsAndIsNeverCreated) {
   DoorState s;
   s.bbsType = "PCB";
@@ -285,7 +419,7 @@ TEST_F(DropFileTest, PcboardMissingOrShortFailsAndIsNeverCreated) {
 }
 
 TEST_F(DropFileTest, MissingTextFileIsFileNotFound) {
-  for (const char* type : {"WILDCAT", "GAP", "SPITFIRE", "QBBS"}) {
+  for (const char* type : {"WILDCAT", "GAP", "SPITFIRE", "QBBS", "DOOR32"}) {
     DoorState s;
     s.bbsType = type;
     s.dropFilePath = "absent.bbs";

@@ -35,6 +35,7 @@ void remoteSetUp(Door& d) {
   applyPortFiles(s);
   if (s.graphicsMode == "COLOR") enableAnsi(d);
   if (s.graphicsMode == "MONO") disableAnsi(d);
+  offerDropFileLine(s, d.serial);
   // Speed 0 keeps whatever rate and framing the BBS left on the line.
   d.serial.serialOpen(s.portNumber, s.portIrq, 0, 0, 0, 3);
 }

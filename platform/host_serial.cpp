@@ -1,5 +1,7 @@
-#include <unistd.h>
+#include <optional>
 
+#include "platform/door_failure.h"
+#include "platform/line_kind.h"
 #include "platform/serial_driver.h"
 #include "platform/serial_std_line.h"
 #include "platform/serial_uart.h"
@@ -7,19 +9,27 @@
 namespace nox {
 namespace {
 
-// Picks the backend at serialOpen: none for port 0, the standard line for
-// COM1 to COM4 (a BBS on this host runs the door on the caller's line), the
-// UART device for any other number, its I/O base address.
+struct Offer {
+  int handle;
+  bool telnet;
+};
+
+// Picks the backend at serialOpen: none for port 0, the caller's line for
+// COM1 to COM4 (a BBS on this host runs the door on the caller's line or
+// names a descriptor), the UART device for any other number, its I/O base
+// address.
 class HostSerial final : public SerialDriver {
  public:
+  HostSerial(int stdIn, int stdOut) : stdIn_(stdIn), stdOut_(stdOut) {}
   void serialOpen(int port, int irq, int wordLength, int parity, std::int32_t speed,
                   int flowControl) override {
     serialClose();
     if (port == 0) return;
     if (port >= 1 && port <= 4) {
-      line_ = std::make_unique<StdLineSerial>(STDIN_FILENO, STDOUT_FILENO);
+      openCallerLine();
     } else {
       line_ = std::make_unique<UartSerial>();
+      kind_ = LineKind::uartDevice;
     }
     line_->serialOpen(port, irq, wordLength, parity, speed, flowControl);
   }
@@ -32,17 +42,40 @@ class HostSerial final : public SerialDriver {
   void serialFlushInput() override {
     if (line_) line_->serialFlushInput();
   }
-  void serialClose() override { line_.reset(); }
+  void serialClose() override {
+    line_.reset();
+    kind_ = LineKind::none;
+  }
   int waitFd() const override { return line_ ? line_->waitFd() : -1; }
+  void serialOfferHandle(int handle, bool telnet) override { offer_ = Offer{handle, telnet}; }
+  std::string_view lineKindText() const override { return nox::lineKindText(kind_); }
 
  private:
+  // A live standard line always wins: the descriptor a drop file names may
+  // then be the BBS's own socket, never to be read. The named descriptor is
+  // used as it is and handed back as found; it stays the BBS's to close.
+  void openCallerLine() {
+    int in = stdIn_;
+    int out = stdOut_;
+    if (offer_ && !isLiveLine(in, out)) {
+      if (!isCallerHandle(offer_->handle)) throw DoorFailure{kDeviceUnavailable};
+      in = out = offer_->handle;
+    }
+    kind_ = lineKindOf(in);
+    line_ = std::make_unique<StdLineSerial>(in, out);
+  }
+
+  int stdIn_;
+  int stdOut_;
   std::unique_ptr<SerialDriver> line_;
+  LineKind kind_ = LineKind::none;
+  std::optional<Offer> offer_;
 };
 
 }  // namespace
 
-std::unique_ptr<SerialDriver> makeHostSerialDriver() {
-  return std::make_unique<HostSerial>();
+std::unique_ptr<SerialDriver> makeHostSerialDriver(int stdInFd, int stdOutFd) {
+  return std::make_unique<HostSerial>(stdInFd, stdOutFd);
 }
 
 }  // namespace nox

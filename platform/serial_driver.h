@@ -28,9 +28,22 @@ class SerialDriver {
   virtual void serialClose() = 0;
   // A descriptor that becomes readable when bytes arrive; -1 when none.
   virtual int waitFd() const { return -1; }
+  // Where a drop file says the caller may be (DOOR32.SYS); call before
+  // serialOpen. Ports 1 to 4 then take the standard line only when it is
+  // live (terminals, pipes, a connected socket), else the descriptor handle
+  // (-1: none) when it is an open terminal or connected socket, else they
+  // throw DoorFailure 68. telnet: a socket line carries the telnet stream.
+  virtual void serialOfferHandle(int handle, bool telnet) {
+    (void)handle;
+    (void)telnet;
+  }
+  // What the open line is: "pseudo-terminal", "pipes", "socket",
+  // "UART device", or "none" when no line is open.
+  virtual std::string_view lineKindText() const { return "none"; }
 };
 
-// The real driver: no port, the standard line, or a UART device by address.
-std::unique_ptr<SerialDriver> makeHostSerialDriver();
+// The real driver: no port, the standard line (by default descriptors 0 and
+// 1), a descriptor the drop file names, or a UART device by address.
+std::unique_ptr<SerialDriver> makeHostSerialDriver(int stdInFd = 0, int stdOutFd = 1);
 
 }  // namespace nox

@@ -44,6 +44,7 @@ constexpr Row kTypeScreen[] = {
     {keep, "               3. GAP or WILDCAT 3.0+ (or Door.sys compatible)", End::line},
     {keep, "               4. PCBoard (or PCBoard.sys compatible)", End::line},
     {keep, "               5. QuickBBS (or Dorinfox.def compatible)", End::line},
+    {keep, "               6. DOOR32.SYS (most BBS packages today)", End::line},
     {15, "                 ==>", End::answer},
 };
 
@@ -61,6 +62,7 @@ constexpr Row kConfigScreen[] = {
     {keep, "Wildcat prior to 3.0 --> Callinfo.bbs       Spitfire --> SFDoors.dat", End::line},
     {keep, "GAP or Wildcat 3.0+  --> Door.sys           PCBoard ---> PCBoard.sys", End::line},
     {keep, "QuickBBS -> DorinfoX.def (the X is 1 or 2 for whichever node)", End::line},
+    {keep, "Most BBS packages today --> door32.sys", End::line},
     {keep, kEmpty, End::line},
     {3, "A proper example would be: C:\\Wildcat\\Callinfo.bbs", End::line},
     {15, "File Path and Name =>", End::none},
@@ -92,7 +94,7 @@ struct BbsChoice {
 };
 
 constexpr BbsChoice kChoices[] = {
-    {"1", ""}, {"2", "SPITFIRE"}, {"3", "GAP"}, {"4", "PCB"}, {"5", "QBBS"},
+    {"1", ""}, {"2", "SPITFIRE"}, {"3", "GAP"}, {"4", "PCB"}, {"5", "QBBS"}, {"6", "DOOR32"},
 };
 
 struct ColourCode {

@@ -72,6 +72,7 @@ const std::string kTypeScreenText =
     "               3. GAP or WILDCAT 3.0+ (or Door.sys compatible)\n"
     "               4. PCBoard (or PCBoard.sys compatible)\n"
     "               5. QuickBBS (or Dorinfox.def compatible)\n"
+    "               6. DOOR32.SYS (most BBS packages today)\n"
     "                 ==>";
 
 const std::string kConfigScreenText =
@@ -87,6 +88,7 @@ const std::string kConfigScreenText =
     "Wildcat prior to 3.0 --> Callinfo.bbs       Spitfire --> SFDoors.dat\n"
     "GAP or Wildcat 3.0+  --> Door.sys           PCBoard ---> PCBoard.sys\n"
     "QuickBBS -> DorinfoX.def (the X is 1 or 2 for whichever node)\n"
+    "Most BBS packages today --> door32.sys\n"
     " \n"
     "A proper example would be: C:\\Wildcat\\Callinfo.bbs\n"
     "File Path and Name =>"
@@ -111,7 +113,8 @@ TEST_F(SetupDialogue, EachChoiceWritesItsBoardFile) {
     std::string boardFile;  // empty: no board.txt
   };
   const Case cases[] = {
-      {"1", ""}, {"2", "SPITFIRE\r\n"}, {"3", "GAP\r\n"}, {"4", "PCB\r\n"}, {"5", "QBBS\r\n"},
+      {"1", ""},          {"2", "SPITFIRE\r\n"}, {"3", "GAP\r\n"},
+      {"4", "PCB\r\n"},   {"5", "QBBS\r\n"},     {"6", "DOOR32\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("choice " + c.choice);
@@ -151,13 +154,14 @@ TEST_F(SetupDialogue, TerminalOutputClearsAndColoursEachPart) {
       "                  ---------------------------\n \n \n" + white +
       "              Answer all Questions to setup NoxMan\n" + yellow + " \n \n";
   EXPECT_EQ(run.out.substr(0, typeScreen.size()), typeScreen);
-  EXPECT_NE(run.out.find("compatible)\n" + white + "                 ==>" + clear + " \n" + yellow +
-                         "                   Configuration File Setup\n" + white +
+  EXPECT_NE(run.out.find("packages today)\n" + white + "                 ==>" + clear + " \n" +
+                         yellow + "                   Configuration File Setup\n" + white +
                          "                   ------------------------\n \n" + cyan +
                          "Enter name of BBS : Your first name : "),
             std::string::npos);
-  EXPECT_NE(run.out.find("(the X is 1 or 2 for whichever node)\n \n" + cyan +
-                         "A proper example would be: C:\\Wildcat\\Callinfo.bbs\n" + white +
+  EXPECT_NE(run.out.find("(the X is 1 or 2 for whichever node)\nMost BBS packages today --> "
+                         "door32.sys\n \n" +
+                         cyan + "A proper example would be: C:\\Wildcat\\Callinfo.bbs\n" + white +
                          "File Path and Name =>" + cyan + "Path to color bulletin"),
             std::string::npos);
   // The terminal gets its own colours back at the end.
@@ -166,7 +170,7 @@ TEST_F(SetupDialogue, TerminalOutputClearsAndColoursEachPart) {
 }
 
 TEST_F(SetupDialogue, OnlyAnExactDigitIsAChoice) {
-  const std::string invalid[] = {" 2", "2 ", "", "6", "0", "02", "2\t", "SPITFIRE", "1.", "\x1b[A"};
+  const std::string invalid[] = {" 2", "2 ", "", "7", "0", "02", "2\t", "SPITFIRE", "1.", "\x1b[A"};
   for (const std::string& answer : invalid) {
     SCOPED_TRACE("answer \"" + answer + "\"");
     testing::TempDir fresh;

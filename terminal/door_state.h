@@ -40,6 +40,11 @@ struct DoorState {
   int portIrq = 0;
   std::string connectLabel;
   int exitReason = exitFailure;
+  // Only DOOR32.SYS tells these: its comm type (0 "local", 1 serial, 2
+  // telnet), the descriptor its line 2 names, and the node. -1: not told.
+  int commType = -1;
+  int commHandle = -1;
+  std::string nodeText;
 };
 
 inline constexpr std::string_view productName = "NOXMAN";

@@ -62,6 +62,7 @@ TEST(SetupThenDoor, EveryChoiceAndAnswerReadsBackAsTyped) {
       {"choice 3", {"3\n" + nineLines}, "GAP", nine},
       {"choice 4", {"4\n" + nineLines}, "PCB", nine},
       {"choice 5", {"5\n" + nineLines}, "QBBS", nine},
+      {"choice 6", {"6\n" + nineLines}, "DOOR32", nine},
       {"choice 1 keeps an earlier type", {"5\n" + nineLines, "1\n" + nineLines}, "QBBS", nine},
       {"DOS line ends", {"2\r\n" + nineDos}, "SPITFIRE", nine},
       {"blanks kept, long answer cut",

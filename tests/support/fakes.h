@@ -34,7 +34,9 @@ class FakeConsole : public Console {
   bool attached = false;
 
  private:
-  static constexpr const char* kF10 = "\x01" "F10";
+  static constexpr const char* kF10 =
+      "\x01"
+      "F10";
   TextScreen screen_;
   std::deque<std::string> script_;
 };
@@ -52,6 +54,11 @@ class FakeSerial : public SerialDriver {
   int serialReadByte() override;
   void serialFlushInput() override;
   void serialClose() override;
+  void serialOfferHandle(int handle, bool telnet) override {
+    ++offerCount;
+    offeredHandle = handle;
+    offeredTelnet = telnet;
+  }
 
   void arrive(std::string chunk) { script_.push_back(std::move(chunk)); }
   void arriveKeys(std::string_view keys);  // one chunk per byte
@@ -66,6 +73,9 @@ class FakeSerial : public SerialDriver {
   int closeCount = 0;
   int openPort = -1, openIrq = -1, openFlow = -1;
   std::int32_t openSpeed = -1;
+  int offerCount = 0;
+  int offeredHandle = -2;
+  bool offeredTelnet = false;
   std::string sent;  // every byte the caller received
 
  private:
