@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+
 #include "door/door.h"
 #include "terminal/output.h"
 #include "tests/support/door_fixture.h"
@@ -119,6 +122,29 @@ TEST_F(RunTest, RemoteCallerGetsTheClosingTextAndThePortIsHandedBack) {
       std::string::npos);
   EXPECT_EQ(serial.closeCount, 1);
   EXPECT_FALSE(console.attached);
+}
+
+// BBS packages write comm type 0 for remote callers: the visit is remote,
+// and the driver hears where the caller may be before it opens the line.
+TEST_F(RunTest, Door32CallerIsRemoteAndTheLineIsOfferedBeforeItOpens) {
+  writeGapDoor(dir, "45");
+  dir.write("board.txt", "DOOR32\r\n");
+  for (const auto& [commType, handle, telnet] :
+       {std::tuple{"0", -1, false}, std::tuple{"2", 7, true}}) {
+    DoorFixture fresh;
+    dir.write("DOOR.SYS", std::string(commType) +
+                              "\r\n7\r\n38400\r\nBBS\r\n1\r\nJohn Smith\r\n"
+                              "JOHNNY\r\n10\r\n45\r\n1\r\n3\r\n");
+    EXPECT_EQ(runDoor(fresh.door, "nox.cfg"), statusVisitEnded);
+    EXPECT_EQ(fresh.door.state.userName, "JOHNNY");
+    EXPECT_EQ(fresh.door.state.localMode, 0);
+    EXPECT_FALSE(fresh.console.attached);
+    EXPECT_EQ(fresh.serial.openPort, 1);
+    EXPECT_EQ(fresh.serial.offersAtOpen, 1);
+    EXPECT_EQ(fresh.serial.offeredHandle, handle);
+    EXPECT_EQ(fresh.serial.offeredTelnet, telnet);
+    EXPECT_NE(fresh.serial.sent.find("Closing the"), std::string::npos) << "the caller saw nothing";
+  }
 }
 
 // A remote caller of a BBS named THE CAVE, at the end of a visit.

@@ -39,6 +39,10 @@ class CharsetLine final : public SerialDriver {
   void serialFlushInput() override;
   void serialClose() override;
   int waitFd() const override { return line_.waitFd(); }
+  void serialOfferHandle(int handle, bool telnet) override {
+    line_.serialOfferHandle(handle, telnet);
+  }
+  std::string_view lineKindText() const override { return line_.lineKindText(); }
 
  private:
   SerialDriver& line_;

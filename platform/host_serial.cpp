@@ -1,4 +1,9 @@
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstring>
 #include <optional>
+#include <string>
 
 #include "platform/door_failure.h"
 #include "platform/line_kind.h"
@@ -13,6 +18,21 @@ struct Offer {
   int handle;
   bool telnet;
 };
+
+// Why neither the standard line nor the named descriptor can be the line.
+DoorFailure noCallerLine(int handle) {
+  const char* operation = "open the caller's line";
+  if (handle < 0) {
+    return DoorFailure(kDeviceUnavailable, "standard input", operation,
+                       "no terminal, pipes or connected socket, and no descriptor named");
+  }
+  const std::string path = "descriptor " + std::to_string(handle);
+  if (::fcntl(handle, F_GETFD) == -1) {
+    return DoorFailure(kDeviceUnavailable, path, operation, std::strerror(errno));
+  }
+  return DoorFailure(kDeviceUnavailable, path, operation,
+                     "the standard line is not live and this is no terminal or connected socket");
+}
 
 // Picks the backend at serialOpen: none for port 0, the caller's line for
 // COM1 to COM4 (a BBS on this host runs the door on the caller's line or
@@ -58,7 +78,7 @@ class HostSerial final : public SerialDriver {
     int in = stdIn_;
     int out = stdOut_;
     if (offer_ && !isLiveLine(in, out)) {
-      if (!isCallerHandle(offer_->handle)) throw DoorFailure{kDeviceUnavailable};
+      if (!isCallerHandle(offer_->handle)) throw noCallerLine(offer_->handle);
       in = out = offer_->handle;
     }
     kind_ = lineKindOf(in);

@@ -186,6 +186,10 @@ TEST_F(CallerLineChoice, NoUsableLineIsDeviceUnavailable) {
       ADD_FAILURE() << c.what << ": opened " << serial->lineKindText();
     } catch (const DoorFailure& failure) {
       EXPECT_EQ(failure.errorNumber, 68) << c.what;
+      EXPECT_EQ(failure.path,
+                c.handle < 0 ? "standard input" : "descriptor " + std::to_string(c.handle))
+          << c.what;
+      EXPECT_FALSE(failure.systemText.empty()) << c.what;
     }
     EXPECT_EQ(serial->lineKindText(), "none") << c.what;
   }

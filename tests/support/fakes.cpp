@@ -32,6 +32,7 @@ std::string FakeConsole::text() const {
 
 void FakeSerial::serialOpen(int port, int irq, int, int, std::int32_t speed, int flowControl) {
   ++openCount;
+  offersAtOpen = offerCount;
   openPort = port;
   openIrq = irq;
   openSpeed = speed;
@@ -48,7 +49,9 @@ void FakeSerial::serialSend(std::string_view text) {
   }
 }
 
-int FakeSerial::serialCarrierLost() { return open && !carrier_ ? 1 : 0; }
+int FakeSerial::serialCarrierLost() {
+  return open && !carrier_ ? 1 : 0;
+}
 
 int FakeSerial::serialDataWaiting() {
   if (!open || !carrier_) return 0;
@@ -85,7 +88,9 @@ void FakeSerial::serialClose() {
   open = false;
 }
 
-void FakeSerial::preload(std::string bytes) { buffer_ += bytes; }
+void FakeSerial::preload(std::string bytes) {
+  buffer_ += bytes;
+}
 
 void FakeSerial::arriveKeys(std::string_view keys) {
   for (char c : keys) script_.emplace_back(1, c);
@@ -103,6 +108,8 @@ double FakeRandom::fraction() {
   return f;
 }
 
-void FakeRandom::queuePick(int pick, int n) { script_.push_back((pick - 0.5) / n); }
+void FakeRandom::queuePick(int pick, int n) {
+  script_.push_back((pick - 0.5) / n);
+}
 
 }  // namespace nox::testing

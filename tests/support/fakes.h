@@ -74,6 +74,7 @@ class FakeSerial : public SerialDriver {
   int openPort = -1, openIrq = -1, openFlow = -1;
   std::int32_t openSpeed = -1;
   int offerCount = 0;
+  int offersAtOpen = -1;  // offers made before the last serialOpen
   int offeredHandle = -2;
   bool offeredTelnet = false;
   std::string sent;  // every byte the caller received
