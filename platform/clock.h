@@ -10,8 +10,8 @@ namespace nox {
 class Clock {
  public:
   virtual ~Clock() = default;
-  virtual std::string dateText() = 0;          // MM-DD-YYYY
-  virtual std::string timeText() = 0;          // hh:mm:ss, 24-hour
+  virtual std::string dateText() = 0;  // MM-DD-YYYY
+  virtual std::string timeText() = 0;  // hh:mm:ss, 24-hour
   virtual long secondsSinceMidnight() = 0;
   virtual std::int64_t monotonicMs() = 0;
   // Returns when one of fds is readable (or hung up), a signal arrives, or

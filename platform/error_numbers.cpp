@@ -32,9 +32,10 @@ int errorNumberFromErrno(int err) {
     case ENXIO:
     case ENODEV:
       return kDeviceUnavailable;
+    case ELOOP:
     case EIO:
     default:
-      return kDeviceIoError;
+      return kPathFileAccessError;
   }
 }
 

@@ -21,8 +21,8 @@ inline constexpr int kDiskNotReady = 71;
 inline constexpr int kPathFileAccessError = 75;
 inline constexpr int kPathNotFound = 76;
 
-// Maps a host errno onto the door's numbering; unknown conditions become
-// kDeviceIoError.
+// Maps the host errno of a file operation onto the door's numbering; unknown
+// conditions become kPathFileAccessError (kDeviceIoError is the line's).
 int errorNumberFromErrno(int err);
 
 }  // namespace nox

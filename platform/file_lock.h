@@ -1,8 +1,10 @@
 #pragma once
-// An exclusive lock shared by every door process working in one directory.
-// It is a lock file beside the guarded file (path + ".lck"), held with flock
-// for the life of the object; the system drops it when the process dies, so a
-// node killed in the middle of a save never blocks the others.
+// An exclusive lock shared by every door process working on one file. It is
+// held with flock on the directory that holds the file (after links), for the
+// life of the object: no lock file is created, so none can be planted or
+// missing, and a directory the door may not write still locks. The system
+// drops it when the process dies, so a node killed in the middle of a save
+// never blocks the others.
 #include <string>
 
 namespace nox {

@@ -15,7 +15,6 @@
 namespace nox {
 namespace {
 
-
 struct SpeedCode {
   std::int32_t bps;
   speed_t code;

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/door_failure.h"
+#include "platform/file_io.h"
 
 namespace nox {
 
@@ -53,114 +54,21 @@ std::string joined(const std::string& dir, const std::string& name) {
   return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-// A missing file inside a missing directory is "path not found", as DOS says.
-[[noreturn]] void failWith(int err, const std::string& path) {
-  int number = errorNumberFromErrno(err);
-  if (err == ENOENT) {
-    const std::string parent = fs::path(path).parent_path().string();
-    struct stat st {};
-    if (!parent.empty() && (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
-      number = kPathNotFound;
-    }
-  }
-  throw DoorFailure{number};
-}
-
-std::string checkedPath(const std::string& path) {
-  if (path.empty() || path.find('\0') != std::string::npos) throw DoorFailure{kBadFileName};
-  return resolvePath(path);
-}
-
-// Closes the descriptor on every way out.
-class FileHandle {
- public:
-  explicit FileHandle(int fd) : fd_(fd) {}
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  ~FileHandle() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closing can report a late write error, so callers that wrote ask for it.
-  int release() {
-    const int rc = ::close(fd_);
-    fd_ = -1;
-    return rc;
-  }
-
- private:
-  int fd_;
-};
-
-int openOrFail(const std::string& path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) failWith(errno, path);
-  return fd;
-}
-
 std::string readUpTo(const std::string& given, std::size_t limit) {
   const std::string path = checkedPath(given);
-  FileHandle file(openOrFail(path, O_RDONLY | O_NONBLOCK));
+  FileHandle file(openOrFail(path, O_RDONLY | O_NONBLOCK, "open for reading"));
   std::string data;
   char buffer[65536];
   while (data.size() < limit) {
     const std::size_t want = std::min(sizeof buffer, limit - data.size());
-    const ssize_t got = ::read(file.get(), buffer, want);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) failWith(errno, path);
+    const ssize_t got = retryingOnSignal([&] { return ::read(file.get(), buffer, want); });
+    if (got < 0) failWith(errno, path, "read");
     if (got == 0) break;
     data.append(buffer, static_cast<std::size_t>(got));
-    if (data.size() > kLargestRead) throw DoorFailure{kOutOfMemory};
+    if (data.size() > kLargestRead)
+      throw DoorFailure(kOutOfMemory, path, "read", "far larger than any file the door reads");
   }
   return data;
-}
-
-// Returns errno of the first failure, 0 when every byte went out.
-int writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return errno;
-    if (put == 0) return ENOSPC;
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return 0;
-}
-
-std::string withLineEnds(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) {
-    text += line;
-    text += "\r\n";
-  }
-  return text;
-}
-
-std::string temporaryBeside(const std::string& path) {
-  static unsigned counter = 0;
-  return path + ".nox-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
-}
-
-// A sysop may link a bulletin or the player file elsewhere; the file the link
-// names is the one replaced, and the link stays.
-std::string replacementTarget(const std::string& path) {
-  std::error_code ec;
-  if (!fs::is_symlink(path, ec)) return path;
-  const fs::path target = fs::canonical(path, ec);
-  return ec ? path : target.string();
-}
-
-// The rename is only lasting once the directory entry has reached the disk.
-void syncDirectoryOf(const std::string& path) {
-  std::string parent = fs::path(path).parent_path().string();
-  if (parent.empty()) parent = ".";
-  const int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)::fsync(fd);
-  ::close(fd);
 }
 
 }  // namespace
@@ -217,34 +125,14 @@ std::string readBytes(const std::string& path, std::size_t count) {
   return readUpTo(path, count);
 }
 
-void replaceFile(const std::string& given, const std::vector<std::string>& lines) {
-  const std::string path = replacementTarget(checkedPath(given));
-  const std::string temp = temporaryBeside(path);
-  FileHandle file(openOrFail(temp, O_WRONLY | O_CREAT | O_EXCL, 0666));
-  struct stat old {};
-  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-    // Readers such as the BBS keep the access they had to the old file.
-    (void)::fchmod(file.get(), old.st_mode & 07777);
-  }
-  int err = writeAll(file.get(), withLineEnds(lines));
-  if (err == 0 && ::fsync(file.get()) != 0) err = errno;
-  if (file.release() != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(temp.c_str());
-    failWith(err, path);
-  }
-  syncDirectoryOf(path);
-}
-
 void appendLine(const std::string& given, std::string_view line) {
   const std::string path = checkedPath(given);
-  FileHandle file(openOrFail(path, O_WRONLY | O_APPEND | O_CREAT, 0666));
+  FileHandle file(openOrFail(path, O_WRONLY | O_APPEND | O_CREAT, "open for appending", 0666));
   std::string text(line);
   text += "\r\n";
   int err = writeAll(file.get(), text);
   if (file.release() != 0 && err == 0) err = errno;
-  if (err != 0) failWith(err, path);
+  if (err != 0) failWith(err, path, "append");
 }
 
 }  // namespace nox

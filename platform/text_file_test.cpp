@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/door_failure.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/failure_of.h"
+#include "tests/support/temp_dir.h"
 
 namespace nox {
 namespace {

@@ -1,0 +1,225 @@
+// replaceFile: a new file beside the old one, renamed over it; where that is
+// not allowed, the file rewritten where it stands.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/door_failure.h"
+#include "platform/file_io.h"
+#include "platform/text_file.h"
+
+namespace nox {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kDosEndOfText = '\x1a';
+constexpr std::string_view kTemporaryMark = ".nox-";
+constexpr std::string_view kTemporaryEnd = ".tmp";
+// Names taken by files that happen to stand there are skipped, up to this many.
+constexpr int kTemporaryNamesTried = 100;
+
+std::string withLineEnds(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+std::string temporaryBeside(const std::string& path) {
+  static unsigned counter = 0;
+  return path + std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" +
+         std::to_string(++counter) + std::string(kTemporaryEnd);
+}
+
+bool allDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The process that wrote name as a temporary of base, or 0 when name is none.
+pid_t writerOfTemporary(std::string_view name, std::string_view base) {
+  if (!name.starts_with(base)) return 0;
+  name.remove_prefix(base.size());
+  if (!name.starts_with(kTemporaryMark) || !name.ends_with(kTemporaryEnd)) return 0;
+  name.remove_prefix(kTemporaryMark.size());
+  name.remove_suffix(kTemporaryEnd.size());
+  const std::size_t dash = name.find('-');
+  if (dash == std::string_view::npos || !allDigits(name.substr(0, dash)) ||
+      !allDigits(name.substr(dash + 1))) {
+    return 0;
+  }
+  pid_t pid = 0;
+  const auto [end, ec] = std::from_chars(name.data(), name.data() + dash, pid);
+  return ec == std::errc() && end == name.data() + dash ? pid : 0;
+}
+
+// A save killed before its rename leaves its temporary behind; once its
+// writer is gone nobody finishes it, so the next save takes it away.
+void removeLeftovers(const std::string& path) {
+  const std::string base = fs::path(path).filename().string();
+  std::error_code ec;
+  fs::directory_iterator it(directoryOf(path), ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const pid_t writer = writerOfTemporary(it->path().filename().string(), base);
+    if (writer > 0 && ::kill(writer, 0) != 0 && errno == ESRCH) {
+      (void)::unlink(it->path().c_str());
+    }
+  }
+}
+
+// Root passes every access test; for it only a file without any write bit
+// is read-only.
+bool writableByMode(const std::string& path, const struct stat& st) {
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return false;
+  return ::geteuid() != 0 || (st.st_mode & 0222) != 0;
+}
+
+// A step of a replacement that failed: the host's errno and what was done.
+struct Failed {
+  int err = 0;
+  const char* operation = "";
+  explicit operator bool() const { return err != 0; }
+};
+
+Failed failedIf(bool failed, const char* operation) {
+  return failed ? Failed{errno, operation} : Failed{};
+}
+
+// The new file gets the old one's owner, group and mode: the BBS reads the
+// bulletins as its own user. Fails when the door may not give them.
+Failed takeOverAccess(int fd, const struct stat& old) {
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return Failed{errno, "look at the temporary file"};
+  if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
+    const Failed chown = failedIf(::fchown(fd, old.st_uid, old.st_gid) != 0, "give the old owner");
+    if (chown) return chown;
+  }
+  // After the chown, which clears the set-id bits.
+  return failedIf(::fchmod(fd, old.st_mode & 07777) != 0, "give the old mode");
+}
+
+// Nothing failed when text stands at path; the temporary is gone either way.
+Failed replaceBeside(const std::string& path, std::string_view text, const struct stat* old) {
+  std::string temp;
+  int fd = -1;
+  for (int tried = 0; fd < 0 && tried < kTemporaryNamesTried; ++tried) {
+    temp = temporaryBeside(path);
+    // O_EXCL never opens what stands there, a planted link included.
+    fd = retryingOnSignal([&] {
+      return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    old != nullptr ? 0600 : 0666);
+    });
+    if (fd < 0 && errno != EEXIST) return Failed{errno, "create a temporary file beside"};
+  }
+  if (fd < 0) return Failed{EEXIST, "create a temporary file beside"};
+  FileHandle file(fd);
+  Failed failed;
+  if (old != nullptr) failed = takeOverAccess(fd, *old);
+  if (!failed) {
+    const int err = writeAll(fd, text);
+    if (err != 0) failed = Failed{err, "write"};
+  }
+  if (!failed) failed = failedIf(retryingOnSignal([&] { return ::fsync(fd); }) != 0, "fsync");
+  const Failed closing = failedIf(file.release() != 0, "close");
+  if (!failed) failed = closing;
+  if (!failed) {
+    failed = failedIf(retryingOnSignal([&] { return ::rename(temp.c_str(), path.c_str()); }) != 0,
+                      "rename over");
+  }
+  if (failed) ::unlink(temp.c_str());
+  return failed;
+}
+
+// What keeps a new file from standing beside the old one or taking its
+// place, while the old one itself may still be written.
+bool inPlaceMayHelp(const Failed& failed) {
+  const int err = failed.err;
+  return err == EACCES || err == EPERM || err == ENAMETOOLONG || err == EBUSY || err == EXDEV;
+}
+
+int reserveSpace(int fd, off_t size) {
+  int err;
+  do {
+    err = ::posix_fallocate(fd, 0, size);
+  } while (err == EINTR);
+  // A file system that cannot reserve still takes the write.
+  return err == EINVAL || err == EOPNOTSUPP ? 0 : err;
+}
+
+// The file rewritten where it stands. The space is claimed first, so a full
+// disk changes nothing; a shorter text is followed by the end-of-text mark
+// until the truncation, so a stop in between still reads as the new text.
+void writeInPlace(const std::string& path, std::string_view text) {
+  FileHandle file(openOrFail(path, O_WRONLY | O_NOCTTY | O_NONBLOCK, "open for writing in place"));
+  const int fd = file.get();
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  // Two nodes may rewrite the same bulletin at once.
+  if (regular && retryingOnSignal([&] { return ::flock(fd, LOCK_EX); }) != 0) {
+    failWith(errno, path, "lock");
+  }
+  if (regular && ::fstat(fd, &st) != 0) failWith(errno, path, "look at");
+  const auto newSize = static_cast<off_t>(text.size());
+  const bool shrinks = regular && st.st_size > newSize;
+  Failed failed;
+  if (regular && newSize > st.st_size) {
+    const int err = reserveSpace(fd, newSize);
+    if (err != 0) failed = Failed{err, "reserve space in"};
+  }
+  std::string bytes(text);
+  if (shrinks) bytes += kDosEndOfText;
+  if (!failed) {
+    const int err = writeAll(fd, bytes);
+    if (err != 0) failed = Failed{err, "write in place"};
+  }
+  if (!failed && shrinks) {
+    failed = failedIf(retryingOnSignal([&] { return ::ftruncate(fd, newSize); }) != 0, "truncate");
+  }
+  if (!failed && regular) {
+    failed = failedIf(retryingOnSignal([&] { return ::fsync(fd); }) != 0, "fsync");
+  }
+  const Failed closing = failedIf(file.release() != 0, "close");
+  if (!failed) failed = closing;
+  if (failed) failWith(failed.err, path, failed.operation);
+}
+
+// The rename is only lasting once the directory entry has reached the disk.
+void syncDirectoryOf(const std::string& path) {
+  const int fd = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)retryingOnSignal([&] { return ::fsync(fd); });
+  ::close(fd);
+}
+
+}  // namespace
+
+void replaceFile(const std::string& given, const std::vector<std::string>& lines) {
+  const std::string path = fileBehindLinks(checkedPath(given));
+  const std::string text = withLineEnds(lines);
+  struct stat old {};
+  const bool exists = ::stat(path.c_str(), &old) == 0;
+  const bool regular = exists && S_ISREG(old.st_mode);
+  if (exists && !S_ISDIR(old.st_mode) && !writableByMode(path, old)) {
+    throw DoorFailure(kPermissionDenied, path, "replace", "the file is read-only");
+  }
+  // A device such as /dev/null is written, never replaced.
+  if (exists && !regular && !S_ISDIR(old.st_mode)) return writeInPlace(path, text);
+  removeLeftovers(path);
+  const Failed failed = replaceBeside(path, text, regular ? &old : nullptr);
+  if (!failed) return syncDirectoryOf(path);
+  if (regular && inPlaceMayHelp(failed)) return writeInPlace(path, text);
+  failWith(failed.err, path, failed.operation);
+}
+
+}  // namespace nox
