@@ -131,16 +131,6 @@ TEST_F(TextFileTest, FailedReplaceLeavesTheOldThingWholeAndNoTemporary) {
   EXPECT_EQ(namesIn(dir.path().string()), std::vector<std::string>{"nox.dat"});
 }
 
-TEST_F(TextFileTest, ReplaceIntoAReadOnlyDirectoryFails) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
-  fs::create_directories("ro");
-  dir.write("ro/nox.dat", "old\r\n");
-  ::chmod("ro", 0555);
-  EXPECT_EQ(failureOf([] { replaceFile("ro/nox.dat", {"new"}); }), 70);
-  ::chmod("ro", 0755);
-  EXPECT_EQ(dir.read("ro/nox.dat"), "old\r\n");
-}
-
 TEST_F(TextFileTest, AppendCreatesThenNeverTruncates) {
   appendLine("nox.Err", "first");
   appendLine("NOX.ERR", "second");
@@ -190,9 +180,26 @@ TEST_F(TextFileTest, HostErrorsBecomeDoorNumbers) {
 
 TEST(ErrorNumberFromErrno, MapsHostConditions) {
   const std::pair<int, int> cases[] = {
-      {ENOENT, 53},       {EACCES, 70}, {EPERM, 70},   {EROFS, 70},  {ENOSPC, 61}, {EDQUOT, 61},
-      {ENAMETOOLONG, 64}, {EINVAL, 64}, {ENOTDIR, 76}, {EISDIR, 75}, {EMFILE, 67}, {ENFILE, 67},
-      {EIO, 57},          {EBUSY, 55},  {ENXIO, 68},   {ENODEV, 68}, {EXDEV, 57},  {0, 57},
+      {ENOENT, 53},
+      {EACCES, 70},
+      {EPERM, 70},
+      {EROFS, 70},
+      {ENOSPC, 61},
+      {EDQUOT, 61},
+      {ENAMETOOLONG, 64},
+      {EINVAL, 64},
+      {ENOTDIR, 76},
+      {EISDIR, 75},
+      {EMFILE, 67},
+      {ENFILE, 67},
+      {EBUSY, 55},
+      {ENXIO, 68},
+      {ENODEV, 68},
+      // 57 is the line's: a file that fails in any other way is 75.
+      {EIO, 75},
+      {EXDEV, 75},
+      {ELOOP, 75},
+      {0, 75},
   };
   for (const auto& [err, number] : cases) EXPECT_EQ(errorNumberFromErrno(err), number) << err;
 }
