@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <iostream>
 #include <random>
 
 #include "platform/text_rules.h"
 #include "records/records_fixture.h"
+#include "tests/support/other_user.h"
 
 namespace nox {
 namespace {
@@ -225,20 +228,59 @@ TEST_F(SaveTest, NodesSavingAtOnceKeepEveryPlayer) {
   ::_exit(1);
 }
 
-TEST_F(SaveTest, AKilledSaveLeavesAFileThatLoads) {
+std::vector<std::string> namesHere() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    names.push_back(entry.path().filename());
+  }
+  return names;
+}
+
+// Killed at any moment, a save leaves a file that loads; the next save
+// succeeds and takes away whatever temporary the killed one left.
+TEST_F(SaveTest, AKilledSaveLeavesAFileThatLoadsAndNothingBehind) {
   givenPlayers(numberedPlayers(49));
-  for (int round = 0; round < 20; ++round) {
+  int leftoversSeen = 0;
+  for (int round = 0; round < 30; ++round) {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) saveForeverInChild();
-    ::usleep(static_cast<useconds_t>(500 + round * 700));
+    ::usleep(static_cast<useconds_t>(500 + round * 500));
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
+    leftoversSeen += namesHere().size() > 1;
     r.player = CurrentPlayer{};
     ASSERT_EQ(failureOf([&] { loadPlayerFile(r); }), 0) << "round " << round;
     EXPECT_GE(r.table.lastSlot, 50);
+    ASSERT_EQ(failureOf([&] { saveRecords(r); }), 0) << "round " << round;
+    EXPECT_EQ(namesHere(), std::vector<std::string>{"nox.dat"}) << "round " << round;
   }
+  std::cout << leftoversSeen << " of 30 kills left a temporary file\n";
+}
+
+// The BBS owns the door's directory; the door owns nox.dat in it.
+TEST_F(SaveTest, ADirectoryTheDoorMayNotWriteStillSavesAWritableFile) {
+  const std::string why = testing::whyNoOtherUsers();
+  if (!why.empty()) GTEST_SKIP() << why;
+  const testing::Identity door{4200, 4200, {}};
+  givenPlayers({{"ANN", "03-02-1990", " 1500"}});
+  ASSERT_EQ(::chown(".", 4100, 4100), 0);
+  ASSERT_EQ(::chmod(".", 0755), 0);
+  ASSERT_EQ(::chown("nox.dat", door.uid, door.gid), 0);
+  const int number = testing::runAs(door, [&] {
+    return failureOf([&] {
+      loadPlayerFile(r);
+      admitPlayer(r);
+      r.player.score = 2000;
+      saveRecords(r);
+    });
+  });
+  EXPECT_EQ(number, 0);
+  EXPECT_EQ(bytesOf("nox.dat"), playerFileText({{"CHAMP ONE", "03-01-1990", " 5250"},
+                                                {"JOHN SMITH", "03-15-1990", " 2000"},
+                                                {"ANN", "03-02-1990", " 1500"}}));
+  EXPECT_EQ(namesHere(), std::vector<std::string>{"nox.dat"});
 }
 
 }  // namespace
