@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/support/door_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace nox {
 namespace {
