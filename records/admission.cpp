@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/file_lock.h"
+#include "platform/text_file.h"
 #include "platform/text_rules.h"
 #include "records/player_file.h"
 #include "records/records.h"
@@ -47,12 +49,9 @@ bool playsWithoutLimit(std::string_view playLimit) {
   return playLimit == "U" || playLimit == "u";
 }
 
-}  // namespace
-
-void loadPlayerFile(Records& r) {
-  r.table = readPlayerTable();
+// Every matching row takes today's date; the last one is the caller's.
+void findCaller(Records& r) {
   const std::string today = r.clock.dateText();
-  // Every matching row takes today's date; the last one is the caller's.
   for (int s = 2; s <= r.table.lastSlot; ++s) {
     PlayerEntry& row = r.table.slot(s);
     if (!sameCaller(row.name, r.state.userName)) continue;
@@ -64,22 +63,45 @@ void loadPlayerFile(Records& r) {
   }
 }
 
+enum class Entry { known, created, noRoom };
+
+// Other nodes admit callers too. The file is read again under the lock and a
+// new caller's row is written at once, so the last free row goes to one
+// caller only, and a caller who entered on another node today meets the
+// once-a-day rule here.
+Entry enterUnderLock(Records& r) {
+  FileLock lock(kPlayerFileName);
+  r.table = readPlayerTable();
+  r.player = CurrentPlayer{};
+  findCaller(r);
+  if (!r.player.name.empty()) return Entry::known;
+  if (r.table.tableFull || r.table.lastSlot >= kPlayerSlots) return Entry::noRoom;
+  r.player.name = makeNameSafe(r.state.userName);
+  r.player.score = kStartingScore;
+  // A caller without a usable name plays as a guest: a row with an empty
+  // name would be taken for an empty slot and never found again.
+  if (r.player.name.empty()) return Entry::created;
+  r.player.slot = ++r.table.lastSlot;
+  r.table.slot(r.player.slot) = {r.player.name, r.clock.dateText(),
+                                 std::string(kStartingScoreText)};
+  replaceFile(kPlayerFileName, playerFileLines(r.table));
+  return Entry::created;
+}
+
+}  // namespace
+
+void loadPlayerFile(Records& r) {
+  r.table = readPlayerTable();
+  findCaller(r);
+}
+
 void admitPlayer(Records& r) {
-  const bool known = !r.player.name.empty();
-  if (!known && (r.table.tableFull || r.table.lastSlot >= kPlayerSlots)) {
+  const Entry entry = enterUnderLock(r);
+  if (entry == Entry::noRoom) {
     drawRows(r, kNoRoomScreen);
     endVisit(r, exitNoRoom);
   }
-  if (!known) {
-    r.player.name = makeNameSafe(r.state.userName);
-    r.player.score = kStartingScore;
-    // A caller without a usable name plays as a guest: a row with an empty
-    // name would be taken for an empty slot and never found again.
-    if (!r.player.name.empty()) {
-      r.player.slot = ++r.table.lastSlot;
-      r.table.slot(r.player.slot) = {r.player.name, r.clock.dateText(),
-                                     std::string(kStartingScoreText)};
-    }
+  if (entry == Entry::created) {
     sendLine(r);
     return;
   }

@@ -1,11 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "records/records_fixture.h"
 
 namespace nox {
 namespace {
 
 using AdmitTest = RecordsTest;
+
+// How admitting node's caller ended the visit; nothing when admitted.
+std::optional<ExitReason> refusalOf(Records& node) {
+  try {
+    admitPlayer(node);
+  } catch (const VisitEnded&) {
+    return static_cast<ExitReason>(node.state.exitReason);
+  }
+  return std::nullopt;
+}
 
 TEST_F(AdmitTest, FullTableTurnsAwayANewCaller) {
   givenPlayers(numberedPlayers(50));
@@ -59,9 +71,56 @@ TEST_F(AdmitTest, NewPlayerIsNeitherRefusedNorResetOnTheDayOfCreation) {
   loadPlayerFile(r);
   admitPlayer(r);
   EXPECT_EQ(serial.sent, "\r\n");  // one empty line, nothing else
-  // Created today, so previousDate is empty and never equals today.
-  admitPlayer(r);
+  EXPECT_EQ(r.player.previousDate, "");
   EXPECT_EQ(r.player.score, 1000);
+}
+
+// Another node's admission is seen through the file: the row reserved there
+// is the room taken and today's entry for the once-a-day rule.
+TEST_F(AdmitTest, TheRowIsReservedInTheFileAtOnce) {
+  givenPlayers(numberedPlayers(48));
+  loadPlayerFile(r);
+  admitPlayer(r);
+  const std::string reserved = bytesOf("nox.dat");
+  EXPECT_NE(reserved.find("\"JOHN SMITH\",\"03-15-1990\",\" 1000\"\r\n"), std::string::npos);
+
+  struct Node {
+    const char* name;
+    const char* limit;
+    std::optional<ExitReason> refused;
+  };
+  const Node others[] = {
+      {"john smith", "O", exitOncePerDay},  // the same caller on a second node
+      {"john smith", "U", std::nullopt},    // ... where the sysop allows it
+  };
+  for (const Node& n : others) {
+    Records node(console, serial, clock);
+    node.state.userName = n.name;
+    node.state.playLimit = n.limit;
+    loadPlayerFile(node);
+    EXPECT_EQ(refusalOf(node), n.refused) << n.limit;
+    EXPECT_EQ(bytesOf("nox.dat"), reserved) << "no second row";
+  }
+
+  // Two callers loaded the table with one free row; the first takes it.
+  Records first(console, serial, clock), second(console, serial, clock);
+  first.state.userName = "FIRST";
+  second.state.userName = "SECOND";
+  loadPlayerFile(first);
+  loadPlayerFile(second);
+  admitPlayer(first);
+  EXPECT_EQ(refusalOf(second), exitNoRoom);
+  EXPECT_NE(console.text().find("Sorry, there is no room available in"), std::string::npos);
+  EXPECT_NE(bytesOf("nox.dat").find("\"FIRST\""), std::string::npos);
+  EXPECT_EQ(bytesOf("nox.dat").find("\"SECOND\""), std::string::npos);
+}
+
+// A visit on another node that ended after this one loaded the table.
+TEST_F(AdmitTest, ASaveOnAnotherNodeSinceTheLoadCountsForOnceADay) {
+  givenPlayers({{"JOHN SMITH", "03-14-1990", " 800"}});
+  loadPlayerFile(r);
+  givenPlayers({{"JOHN SMITH", "03-15-1990", " 950"}});
+  EXPECT_EQ(refusalOf(r), exitOncePerDay);
 }
 
 TEST_F(AdmitTest, OnceADayUnlessTheLimitIsExactlyU) {

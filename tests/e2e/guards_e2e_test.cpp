@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/clock.h"
 #include "tests/support/pty_door.h"
 
 namespace nox {
@@ -128,17 +129,22 @@ TEST(GuardsEndToEnd, LocalConsoleShowsTheStatusLinesAndF10SavesNothing) {
   EXPECT_NE(inOrder(door.received(), {"SYSOP", "NOXMAN Version # 3.0", "{Local}", "999"}),
             std::string::npos)
       << door.received();
-  // Past both titles the sysop is admitted: a save would now add his row.
-  for (int title = 0; title < 2; ++title) {
-    const std::size_t drawn = door.received().size();
-    door.type("\r");
-    // any byte past what was drawn before
-    ASSERT_TRUE(door.waitFor("", 10'000, drawn + 1)) << "nothing was drawn after Enter";
-  }
+  // Past both titles the sysop is admitted, and the statistics follow.
+  const std::size_t drawn = door.received().size();
+  door.type("\r");
+  // any byte past what was drawn before
+  ASSERT_TRUE(door.waitFor("", 10'000, drawn + 1)) << "nothing was drawn after Enter";
+  door.type("\r");
+  ASSERT_TRUE(door.waitFor("Last Months Nox Champion", 10'000)) << door.received();
   door.type("\x1b[21~");
   ASSERT_TRUE(endedNormally(door.waitExit(5'000))) << door.received();
-  // The month's rollover may have stamped the champion row; no visit was stored.
-  EXPECT_EQ(dir.read("nox.dat").find("\"SYSOP\""), std::string::npos) << dir.read("nox.dat");
+  // The admission reserved the sysop's row as it created him; the recall
+  // stored nothing of the visit.
+  EXPECT_EQ(door.received().find("Updating Records..."), std::string::npos) << door.received();
+  EXPECT_NE(
+      dir.read("nox.dat").find("\"SYSOP\",\"" + SystemClock().dateText() + "\",\" 1000\"\r\n"),
+      std::string::npos)
+      << dir.read("nox.dat");
   EXPECT_EQ(dir.read("stderr.txt"), "");
 }
 
