@@ -160,6 +160,32 @@ BbsCase envyCase() {
           "Grace Hopper"};
 }
 
+// The DOOR32.SYS both packages write for a telnet caller they run on the
+// pty: comm type 0 with a handle, which the door must not take as local.
+BbsCase wwivDoor32Case() {
+  return {"WWIVDoor32",
+          nox::testing::LineSetUp::cooked,
+          true,
+          "6",
+          "door32.sys",
+          joined({"0", "6", "38400", "WWIV 5.9.0", "14", "Test Wtimethree", "WTIMETHREE", "10",
+                  "480", "1", "1"},
+                 "\n"),
+          "WTIMETHREE"};
+}
+
+BbsCase envyDoor32Case() {
+  return {"EnvyDoor32",
+          nox::testing::LineSetUp::raw,
+          false,
+          "6",
+          "door32.sys",
+          joined({"0", "4", "38400", "Envy 0.1-6c10b02", "12", "Test Kate", "kate", "10", "120",
+                  "1", "1"},
+                 "\r\n"),
+          "kate"};
+}
+
 class BehindABbs : public Installed, public ::testing::WithParamInterface<BbsCase> {
  protected:
   // A door directory as the README lays it out: the starter files, then
@@ -241,7 +267,9 @@ TEST_P(BehindABbs, TheCallerGetsCrLfWithoutEchoAndAHangUpSavesTheVisit) {
       static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Packages, BehindABbs, ::testing::Values(wwivCase(), envyCase()),
+INSTANTIATE_TEST_SUITE_P(Packages, BehindABbs,
+                         ::testing::Values(wwivCase(), envyCase(), wwivDoor32Case(),
+                                           envyDoor32Case()),
                          [](const ::testing::TestParamInfo<BbsCase>& p) {
                            return std::string(p.param.name);
                          });

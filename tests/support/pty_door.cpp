@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -82,6 +83,14 @@ PtyDoor::PtyDoor(const std::filesystem::path& dir, const PtyDoorOptions& options
     ::tcsetattr(slave, TCSANOW, &t);
   }
   ::tcgetattr(master_, &atStart_);  // a master reports its slave's settings
+  if (options.inheritedSocket >= 0) {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+      throw std::runtime_error("no socket pair");
+    }
+    socketDoor_ = ends[0];
+    socketCaller_ = ends[1];
+  }
 
   // Everything the child needs is built before the fork.
   std::vector<std::string> argv{options.program};
@@ -101,14 +110,29 @@ PtyDoor::PtyDoor(const std::filesystem::path& dir, const PtyDoorOptions& options
   if (waited_ == 0) {
     // Only async-signal-safe calls from here on.
     ::setsid();
-    if (options.controllingTty) ::ioctl(slave, TIOCSCTTY, 0);
-    ::dup2(slave, 0);
-    ::dup2(slave, 1);
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (options.callerOnSocket) {
+      const int null = ::open("/dev/null", O_RDONLY);
+      ::dup2(null, 0);
+      if (null > 2) ::close(null);
+      ::dup2(err, 1);
+    } else {
+      if (options.controllingTty) ::ioctl(slave, TIOCSCTTY, 0);
+      ::dup2(slave, 0);
+      ::dup2(slave, 1);
+    }
     ::dup2(err, 2);
     ::close(master_);
     if (slave > 2) ::close(slave);
     if (err > 2) ::close(err);
+    if (socketDoor_ >= 0) {
+      // dup2 onto itself would keep close-on-exec.
+      if (socketDoor_ == options.inheritedSocket) {
+        ::fcntl(socketDoor_, F_SETFD, 0);
+      } else {
+        ::dup2(socketDoor_, options.inheritedSocket);
+      }
+    }
     if (::chdir(dirText.c_str()) != 0) ::_exit(126);
     if (options.underSessionLeader) {
       const pid_t door = ::fork();
@@ -128,6 +152,10 @@ PtyDoor::PtyDoor(const std::filesystem::path& dir, const PtyDoorOptions& options
     ::_exit(127);
   }
   ::close(slave);
+  if (options.callerOnSocket) {
+    ::close(master_);
+    master_ = socketCaller_;
+  }
   door_ = waited_;
   if (options.underSessionLeader) {
     ::close(pidPipe[1]);
@@ -144,6 +172,9 @@ PtyDoor::~PtyDoor() {
     ::waitpid(waited_, nullptr, 0);
   }
   hangUp();
+  for (int fd : {socketDoor_, socketCaller_}) {
+    if (fd >= 0) ::close(fd);
+  }
 }
 
 bool PtyDoor::readSome(int waitMs) {
@@ -228,6 +259,7 @@ void PtyDoor::typeAhead(std::string_view keys) {
 
 void PtyDoor::hangUp() {
   if (master_ >= 0) ::close(master_);
+  if (master_ == socketCaller_) socketCaller_ = -1;
   master_ = -1;
 }
 

@@ -33,6 +33,13 @@ struct PtyDoorOptions {
   // The door as the child of a stand-in BBS that leads the session, outlives
   // the hang-up and exits with the door's exit status (128 + signal if killed).
   bool underSessionLeader = false;
+  // A socket pair the door inherits, its end as this descriptor (-1: none),
+  // as a BBS passes a socket door its caller. The test keeps both ends.
+  int inheritedSocket = -1;
+  // The caller is on that socket, not on the pty: standard input /dev/null,
+  // standard output and error to dir/stderr.txt (the BBS's own console).
+  // The test then reads, types and hangs up on the socket.
+  bool callerOnSocket = false;
 };
 
 class PtyDoor {
@@ -75,6 +82,11 @@ class PtyDoor {
   // waitMs; reads on meanwhile.
   std::optional<int> waitExit(int waitMs);
 
+  // The inherited socket pair: the test's copy of the door's end and the
+  // caller's end (-1 without one; the caller's end once hung up).
+  int socketDoorEnd() const { return socketDoor_; }
+  int socketCallerEnd() const { return socketCaller_; }
+
   // The line's settings as the door found them, and as they are now.
   const termios& settingsAtStart() const { return atStart_; }
   termios lineSettings() const;
@@ -82,7 +94,9 @@ class PtyDoor {
  private:
   bool readSome(int waitMs);
 
-  int master_ = -1;
+  int master_ = -1;  // the caller's end: the pty master, or the socket
+  int socketDoor_ = -1;
+  int socketCaller_ = -1;
   pid_t waited_ = -1;  // the process whose end is the door's end
   pid_t door_ = -1;
   std::filesystem::path errPath_;

@@ -1,0 +1,162 @@
+// The real door with DOOR32.SYS, as BBS packages hand a caller over: on the
+// standard line, or on an inherited socket whose descriptor the file names
+// while standard input is /dev/null and standard output the BBS's console.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/pty_door.h"
+
+namespace nox {
+namespace {
+
+using Ms = std::chrono::milliseconds;
+using SteadyClock = std::chrono::steady_clock;
+using testing::PtyDoor;
+using testing::PtyDoorOptions;
+using testing::TempDir;
+
+constexpr int kSocketFd = 4;  // where the BBS leaves the caller's socket
+constexpr std::string_view kPause = "to continue...";
+constexpr std::string_view kMainMenu = "of your choice: ";
+// Long enough for a sanitizer build on a busy machine; a door that waits for
+// a stall limit or the idle timeout is far beyond it.
+constexpr int kExitBoundMs = 3000;
+
+std::string joined(std::initializer_list<std::string_view> lines, std::string_view end) {
+  std::string text;
+  for (std::string_view line : lines) text.append(line).append(end);
+  return text;
+}
+
+// As the BBS writes it for a telnet caller on a socket door.
+std::string socketDoor32(int handle) {
+  return joined({"2", std::to_string(handle), "38400", "Magicka 0.15", "1", "Test Alice", "alice",
+                 "10", "240", "1", "1"},
+                "\r\n");
+}
+
+PtyDoorOptions door32Door(const TempDir& dir, const std::string& door32, bool callerOnSocket) {
+  const std::string base = dir.path().string();
+  dir.write("Nox.cfg", "Test BBS\r\nSy\r\nOp\r\n" + base + "/door32.sys\r\n" + base +
+                           "/color.scr\r\n" + base + "/mono.bbs\r\nNO\r\nN\r\nU\r\n");
+  dir.write("board.txt", "DOOR32\r\n");
+  dir.write("door32.sys", door32);
+  std::filesystem::copy_file(std::filesystem::path(NOX_SOURCE_DIR) / "data/nox.dat",
+                             dir.path() / "nox.dat");
+  PtyDoorOptions options;
+  options.program = NOXMAN_BINARY;
+  options.args = {(dir.path() / "Nox.cfg").string()};
+  options.line = testing::LineSetUp::raw;
+  options.inheritedSocket = kSocketFd;
+  options.callerOnSocket = callerOnSocket;
+  return options;
+}
+
+// Enter through the titles, the champion and the statistics: the caller is
+// admitted, so from here on the visit is saved.
+void reachMainMenu(PtyDoor& door) {
+  for (int pause = 0; pause < 4; ++pause) {
+    ASSERT_TRUE(door.readUntil(kPause).ends_with(kPause)) << "pause " << pause;
+    door.type("\r");
+  }
+  ASSERT_NE(door.readUntil(kMainMenu).find("4. Exit Game"), std::string::npos);
+}
+
+bool nonBlocking(int fd) {
+  return (::fcntl(fd, F_GETFL) & O_NONBLOCK) != 0;
+}
+
+// What is waiting to be read at fd, without waiting.
+std::string waiting(int fd) {
+  char buf[256];
+  const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+  return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+
+TEST(Door32Socket, VisitOnTheInheritedSocketLeavesTheConsoleAndTheSocketAsFound) {
+  TempDir dir;
+  PtyDoor door(dir.path(), door32Door(dir, socketDoor32(kSocketFd), true));
+  const std::string first = door.readUntil(kPause);
+  ASSERT_TRUE(first.ends_with(kPause)) << first;
+  EXPECT_TRUE(first.starts_with("\x1b[2J")) << first;
+  for (int pause = 1; pause < 4; ++pause) {
+    door.type("\r");
+    ASSERT_TRUE(door.readUntil(kPause).ends_with(kPause)) << "pause " << pause;
+  }
+  door.type("\r");
+  ASSERT_NE(door.readUntil(kMainMenu).find("4. Exit Game"), std::string::npos);
+  door.type("4");
+  const std::optional<int> status = door.waitExit(kExitBoundMs);
+  ASSERT_TRUE(status.has_value()) << "the door did not end";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  EXPECT_NE(door.received().find("Closing the"), std::string::npos);
+
+  EXPECT_EQ(door.errors(), "") << "the door wrote to the BBS's console";
+  EXPECT_NE(dir.read("nox.dat").find("\"alice\","), std::string::npos) << dir.read("nox.dat");
+  EXPECT_FALSE(nonBlocking(door.socketDoorEnd())) << "the socket's flags were not restored";
+}
+
+TEST(Door32Socket, HangingUpTheSocketSavesTheVisitAndEndsTheDoor) {
+  TempDir dir;
+  PtyDoor door(dir.path(), door32Door(dir, socketDoor32(kSocketFd), true));
+  ASSERT_NO_FATAL_FAILURE(reachMainMenu(door));
+  const auto hungUpAt = SteadyClock::now();
+  door.hangUp();
+  const std::optional<int> status = door.waitExit(kExitBoundMs);
+  const auto tookMs = std::chrono::duration_cast<Ms>(SteadyClock::now() - hungUpAt).count();
+  ASSERT_TRUE(status.has_value()) << "the door is still running after the hang-up";
+  EXPECT_TRUE(WIFEXITED(*status)) << *status;
+  ::testing::Test::RecordProperty("exit_after_hangup_ms", std::to_string(tookMs));
+  std::printf("[ socket ] the door ended %lld ms after the hang-up\n",
+              static_cast<long long>(tookMs));
+  EXPECT_NE(dir.read("nox.dat").find("\"alice\","), std::string::npos) << dir.read("nox.dat");
+  EXPECT_EQ(door.errors(), "");
+}
+
+// The same file as a BBS writes it when it runs the door on a pty instead:
+// the pty is the line, and the socket (the BBS's own) is never read.
+TEST(Door32Socket, LivePtyIsTheLineAndTheNamedSocketIsNeverTouched) {
+  TempDir dir;
+  PtyDoor door(dir.path(), door32Door(dir, socketDoor32(kSocketFd), false));
+  const std::string bbsBytes = "the BBS's own";
+  ASSERT_EQ(::write(door.socketCallerEnd(), bbsBytes.data(), bbsBytes.size()),
+            static_cast<ssize_t>(bbsBytes.size()));
+  ASSERT_NO_FATAL_FAILURE(reachMainMenu(door));
+  door.type("4");
+  const std::optional<int> status = door.waitExit(kExitBoundMs);
+  ASSERT_TRUE(status.has_value()) << "the door did not end";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+
+  EXPECT_EQ(waiting(door.socketDoorEnd()), bbsBytes) << "the door read the BBS's socket";
+  EXPECT_EQ(waiting(door.socketCallerEnd()), "") << "the door wrote to the BBS's socket";
+  EXPECT_FALSE(nonBlocking(door.socketDoorEnd()));
+  EXPECT_NE(dir.read("nox.dat").find("\"alice\","), std::string::npos);
+}
+
+TEST(Door32Socket, NamedDescriptorThatIsNotOpenIsError68) {
+  TempDir dir;
+  constexpr int kNotOpen = 9;
+  PtyDoor door(dir.path(), door32Door(dir, socketDoor32(kNotOpen), true));
+  const std::optional<int> status = door.waitExit(kExitBoundMs);
+  ASSERT_TRUE(status.has_value()) << "the door did not end";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
+  EXPECT_NE(dir.read("nox.Err").find("68"), std::string::npos) << dir.read("nox.Err");
+  const std::string log = dir.read("nox.log");
+  EXPECT_NE(log.find("error 68"), std::string::npos) << log;
+  EXPECT_NE(log.find("descriptor 9"), std::string::npos) << log;
+  EXPECT_EQ(door.received(), "") << "the socket the door was not told of got bytes";
+}
+
+}  // namespace
+}  // namespace nox
