@@ -19,7 +19,11 @@ int wholeValue(std::string_view text) {
 
 std::vector<std::string> linesAtLeast(const std::string& path, std::size_t count) {
   std::vector<std::string> lines = readLines(path);
-  if (lines.size() < count) throw DoorFailure{kInputPastEnd};
+  if (lines.size() < count) {
+    throw DoorFailure(kInputPastEnd, resolvePath(path),
+                      "read " + std::to_string(count) + " lines of",
+                      "the file has " + std::to_string(lines.size()) + " lines");
+  }
   return lines;
 }
 

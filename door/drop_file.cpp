@@ -31,10 +31,18 @@ struct DropFacts {
 };
 
 // The lines of a text drop file, numbered from 1; a line the file does not
-// reach reads as empty, so a short file never indexes past its end.
+// reach reads as empty, so a short file never indexes past its end. A file
+// that ends before the caller's name is not the BBS's drop file: no visit
+// is played for nobody.
 class DropLines {
  public:
-  explicit DropLines(const std::string& path) : lines_(readLines(path)) {}
+  DropLines(const std::string& path, std::size_t nameLine) : lines_(readLines(path)) {
+    if (lines_.size() < nameLine) {
+      throw DoorFailure(kInputPastEnd, resolvePath(path),
+                        "read line " + std::to_string(nameLine) + " of",
+                        "the file has " + std::to_string(lines_.size()) + " lines");
+    }
+  }
   std::string_view operator[](std::size_t number) const {
     return number >= 1 && number <= lines_.size() ? std::string_view(lines_[number - 1])
                                                   : std::string_view();
@@ -60,7 +68,7 @@ std::string comPortText(std::string_view text, std::string_view suffix) {
 }
 
 DropFacts readCallinfo(const std::string& path) {
-  const DropLines line(path);
+  const DropLines line(path, 1);
   DropFacts f;
   f.name = trimBlanks(line[1]);
   f.minutes = minutesFrom(leadingNumber(line[5]));
@@ -71,10 +79,11 @@ DropFacts readCallinfo(const std::string& path) {
 }
 
 DropFacts readDoorSys(const std::string& path) {
-  const DropLines line(path);
+  const DropLines line(path, 10);
   DropFacts f;
   f.local = line[1] == "COM0:";
-  f.port = comPortText(line[1], ":");
+  // Some BBSes write the port without its colon.
+  f.port = comPortText(comPortText(line[1], ":"), "");
   f.name = trimBlanks(line[10]);
   f.minutes = minutesFrom(leadingNumber(line[19]));
   f.graphics = upperCase(trimBlanks(line[20])) == "GR" ? "COLOR" : "MONO";
@@ -82,7 +91,7 @@ DropFacts readDoorSys(const std::string& path) {
 }
 
 DropFacts readSfdoors(const std::string& path) {
-  const DropLines line(path);
+  const DropLines line(path, 2);
   DropFacts f;
   f.name = trimBlanks(line[2]);
   f.local = leadingNumber(line[5]) == 0;
@@ -96,7 +105,7 @@ DropFacts readSfdoors(const std::string& path) {
 }
 
 DropFacts readDorinfo(const std::string& path) {
-  const DropLines line(path);
+  const DropLines line(path, 8);
   DropFacts f;
   f.local = line[4] == "COM0";
   f.port = comPortText(line[4], "");
@@ -141,7 +150,10 @@ DropFacts readDoor32(const std::string& path) {
 // failure: it is never created, and a record without data is never used.
 DropFacts readPcboard(const std::string& path) {
   const std::string record = readBytes(path, kPcboardRecordSize);
-  if (record.size() < kPcboardRecordSize) throw DoorFailure{kInputPastEnd};
+  if (record.size() < kPcboardRecordSize) {
+    throw DoorFailure(kInputPastEnd, path, "read the 128-byte record of",
+                      "the file has " + std::to_string(record.size()) + " bytes");
+  }
   const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(record[at]); };
   DropFacts f;
   f.graphics = record[11] == 'Y' || record[11] == 'y' ? "COLOR" : "MONO";

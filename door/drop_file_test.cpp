@@ -115,7 +115,6 @@ TEST_F(DropFileTest, Callinfo) {
              textFile(callinfo("COLOR", "", "COM2", "-40000"), 29),
              {"John Smith", -32768, "COLOR", "2", false}},
             {"short file", textFile({{1, "Ann"}}, 3), {"Ann", -2, "", "", false}},
-            {"empty file", "", {"", -2, "", "", false}},
             {"hundreds of lines", textFile(callinfo("COLOR", "", "COM2", "45"), 500), remote2},
         });
 }
@@ -149,13 +148,19 @@ TEST_F(DropFileTest, DoorSys) {
           {"COM0 without colon is not local",
            textFile(doorSys("COM0", "GR"), 20),
            {"Mary Jones", 43, "COLOR", "COM0", false}},
-          {"COM1 without colon kept",
+          {"COM1 without colon",
            textFile(doorSys("COM1", "GR"), 20),
-           {"Mary Jones", 43, "COLOR", "COM1", false}},
+           {"Mary Jones", 43, "COLOR", "1", false}},
+          {"COM4 without colon",
+           textFile(doorSys("COM4", "GR"), 20),
+           {"Mary Jones", 43, "COLOR", "4", false}},
+          {"COM5 kept",
+           textFile(doorSys("COM5", "GR"), 20),
+           {"Mary Jones", 43, "COLOR", "COM5", false}},
           {"missing time",
            textFile(doorSys("COM1:", "GR", ""), 20),
            {"Mary Jones", -2, "COLOR", "1", false}},
-          {"short file", textFile({{1, "COM2:"}}, 1), {"", -2, "MONO", "2", false}},
+          {"short file", textFile({{1, "COM2:"}}, 10), {"", -2, "MONO", "2", false}},
       });
 }
 
@@ -208,8 +213,33 @@ TEST_F(DropFileTest, Dorinfo) {
           {"empty last name",
            textFile(dorinfo("COM1", "1", ""), 12),
            {"Ann", 43, "COLOR", "1", false}},
-          {"short file", textFile({{4, "COM2"}}, 4), {"", -2, "COLOR", "2", false}},
+          {"short file", textFile({{4, "COM2"}}, 8), {"", -2, "COLOR", "2", false}},
       });
+}
+
+// A text drop file that ends before the layout's name line is no caller's
+// drop file: 62, as a short PCBOARD.SYS, never a nameless visit.
+TEST_F(DropFileTest, TextFileEndingBeforeTheNameLineIsInputPastEnd) {
+  struct Short {
+    const char* bbsType;
+    const char* fileName;
+    int nameLine;
+  };
+  for (const Short& c : {Short{"WILDCAT", "CALLINFO.BBS", 1}, Short{"GAP", "DOOR.SYS", 10},
+                         Short{"SPITFIRE", "SFDOORS.DAT", 2}, Short{"QBBS", "DORINFO1.DEF", 8}}) {
+    for (const std::string& bytes :
+         {std::string(), textFile({{1, "COM1:"}}, c.nameLine - 1), std::string("\x1a")}) {
+      int number = 0;
+      try {
+        read(c.bbsType, c.fileName, bytes);
+      } catch (const DoorFailure& failure) {
+        number = failure.errorNumber;
+        EXPECT_EQ(failure.path, c.fileName);
+      }
+      EXPECT_EQ(number, kInputPastEnd) << c.fileName << ::testing::PrintToString(bytes);
+    }
+    EXPECT_NO_THROW(read(c.bbsType, c.fileName, textFile({}, c.nameLine))) << c.fileName;
+  }
 }
 
 std::string pcboard(char graphics, const std::string& field18, const std::string& name,

@@ -12,6 +12,7 @@ namespace {
 
 using testing::DoorFixture;
 using testing::TempDir;
+using testing::writeGapDoor;
 
 class RunTest : public ::testing::Test, protected DoorFixture {
  protected:
@@ -75,23 +76,6 @@ TEST_F(RunTest, MissingOrShortConfigurationEndsThroughTheErrorTrap) {
     EXPECT_EQ(fresh.serial.openCount, 0);
     EXPECT_EQ(fresh.serial.sent, "");
   }
-}
-
-// A door directory for a GAP caller on COM1.
-void writeGapDoor(const TempDir& dir, const std::string& minutes) {
-  dir.write("Nox.cfg",
-            "THE CAVE\r\nSam\r\nSysop\r\nDOOR.SYS\r\ncolor.ans\r\nmono.asc\r\nNO\r\nN\r\nO\r\n");
-  dir.write("board.txt", "GAP\r\n");
-  std::string door;
-  for (int line = 1; line <= 20; ++line) {
-    if (line == 1) door += "COM1:";
-    if (line == 10) door += "JOHN SMITH";
-    if (line == 19) door += minutes;
-    if (line == 20) door += "GR";
-    door += "\n";
-  }
-  dir.write("DOOR.SYS", door);
-  dir.write("nox.dat", "\"\",\"\",\"\"\r\n");
 }
 
 TEST_F(RunTest, CarrierGoneAtTheStartTakesTheFastExit) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <ostream>
 #include <span>
 
@@ -59,7 +60,7 @@ std::string_view wordsOf(std::span<const Named> table, int number, std::string_v
 
 // A value in the log stays on its line and stays readable: control bytes
 // become '?', so no drop file or path can forge a line.
-std::string quoted(std::string_view text) {
+std::string logValue(std::string_view text) {
   std::string out = "\"";
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
@@ -69,12 +70,19 @@ std::string quoted(std::string_view text) {
   return out;
 }
 
+// Nodes start the door in directories of their own: the log names files whole.
+std::string wholePath(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path whole = std::filesystem::absolute(resolvePath(path), ec);
+  return ec ? path : whole.string();
+}
+
 int minutesPlayed(Door& d) {
   return static_cast<int>((d.clock.monotonicMs() - d.visitStartMs) / 60'000);
 }
 
 std::string portFacts(const DoorState& s) {
-  std::string text = "port " + quoted(s.portText);
+  std::string text = "port " + logValue(s.portText);
   if (s.portNumber == 0) return text + " reaches no port: the caller gets nothing";
   return text + " is port " + std::to_string(s.portNumber);
 }
@@ -90,7 +98,7 @@ std::string failureText(const DoorFailure& f) {
                      std::string(wordsOf(kErrorNames, f.errorNumber, "failure")) + ")";
   if (!f.operation.empty() || !f.path.empty()) text += ":";
   if (!f.operation.empty()) text += " " + f.operation;
-  if (!f.path.empty()) text += " " + quoted(f.path);
+  if (!f.path.empty()) text += " " + logValue(f.path);
   if (!f.systemText.empty()) text += ": " + f.systemText;
   return text;
 }
@@ -108,11 +116,11 @@ void logVisitStart(Door& d) {
     logLine(d, "visit start: LOCAL, no configuration or drop file, line: none");
     return;
   }
-  std::string text = "visit start: config " + quoted(resolvePath(s.commandLine)) + ", BBS type " +
-                     quoted(s.bbsType) + " reads " + std::string(dropFileLayoutName(s.bbsType)) +
-                     " " + quoted(resolvePath(s.dropFilePath)) + ": name " + quoted(s.userName) +
+  std::string text = "visit start: config " + logValue(wholePath(s.commandLine)) + ", BBS type " +
+                     logValue(s.bbsType) + " reads " + std::string(dropFileLayoutName(s.bbsType)) +
+                     " " + logValue(wholePath(s.dropFilePath)) + ": name " + logValue(s.userName) +
                      ", " + std::to_string(s.minutesLeft) + " minutes, graphics " +
-                     quoted(s.graphicsMode) + ", ";
+                     logValue(s.graphicsMode) + ", ";
   text += s.localMode == 1 ? std::string("local logon") : "remote, " + portFacts(s);
   logLine(d, text);
 }
