@@ -84,6 +84,7 @@ DropFacts readDoorSys(const std::string& path) {
   f.local = line[1] == "COM0:";
   // Some BBSes write the port without its colon.
   f.port = comPortText(comPortText(line[1], ":"), "");
+  f.node = makeNameSafe(line[4]);
   f.name = trimBlanks(line[10]);
   f.minutes = minutesFrom(leadingNumber(line[19]));
   f.graphics = upperCase(trimBlanks(line[20])) == "GR" ? "COLOR" : "MONO";
@@ -133,7 +134,7 @@ int handleFrom(std::string_view text) {
 // they run on the standard line. The line is chosen when it is opened, so
 // the port is the one that reaches the caller's line.
 DropFacts readDoor32(const std::string& path) {
-  const DropLines line(path);
+  const DropLines line(path, 6);
   DropFacts f;
   f.commType = clamp16(roundHalfEven(leadingNumber(line[1])));
   f.commHandle = handleFrom(line[2]);
@@ -173,10 +174,8 @@ struct Layout {
 };
 
 constexpr Layout kLayouts[] = {
-    {"QBBS", "DORINFOx.DEF", readDorinfo},
-    {"SPITFIRE", "SFDOORS.DAT", readSfdoors},
-    {"GAP", "DOOR.SYS", readDoorSys},
-    {"PCB", "PCBOARD.SYS", readPcboard},
+    {"QBBS", "DORINFOx.DEF", readDorinfo},   {"SPITFIRE", "SFDOORS.DAT", readSfdoors},
+    {"GAP", "DOOR.SYS", readDoorSys},        {"PCB", "PCBOARD.SYS", readPcboard},
     {kDoor32Word, "DOOR32.SYS", readDoor32},
 };
 

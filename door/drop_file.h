@@ -9,7 +9,8 @@ namespace nox {
 
 // Reads dropFilePath in the layout bbsType selects; fills userName (made
 // safe), minutesLeft, graphicsMode, portText, connectLabel and localMode,
-// and for DOOR32.SYS commType, commHandle and nodeText.
+// for DOOR32.SYS commType and commHandle, and nodeText where the layout
+// has a node (DOOR32.SYS, DOOR.SYS).
 void readDropFile(DoorState& s);
 // The layout bbsType selects, as the BBS names its file: "DOOR.SYS", ...
 std::string_view dropFileLayoutName(std::string_view bbsType);

@@ -226,7 +226,8 @@ TEST_F(DropFileTest, TextFileEndingBeforeTheNameLineIsInputPastEnd) {
     int nameLine;
   };
   for (const Short& c : {Short{"WILDCAT", "CALLINFO.BBS", 1}, Short{"GAP", "DOOR.SYS", 10},
-                         Short{"SPITFIRE", "SFDOORS.DAT", 2}, Short{"QBBS", "DORINFO1.DEF", 8}}) {
+                         Short{"SPITFIRE", "SFDOORS.DAT", 2}, Short{"QBBS", "DORINFO1.DEF", 8},
+                         Short{"DOOR32", "DOOR32.SYS", 6}}) {
     for (const std::string& bytes :
          {std::string(), textFile({{1, "COM1:"}}, c.nameLine - 1), std::string("\x1a")}) {
       int number = 0;
@@ -393,11 +394,14 @@ TEST_F(DropFileTest, Door32AsThePackagesWriteIt) {
   }
 }
 
-TEST_F(DropFileTest, OtherLayoutsTellNoCommTypeHandleOrNode) {
+TEST_F(DropFileTest, OtherLayoutsTellNoCommTypeOrHandleAndDoorSysItsNode) {
   const DoorState s = read("GAP", "DOOR.SYS", textFile(doorSys("COM1:", "GR"), 20));
   EXPECT_EQ(s.commType, -1);
   EXPECT_EQ(s.commHandle, -1);
   EXPECT_EQ(s.nodeText, "");
+  LineSet withNode = doorSys("COM1:", "GR");
+  withNode[4] = " 3 ";
+  EXPECT_EQ(read("GAP", "DOOR.SYS", textFile(withNode, 20)).nodeText, "3");
 }
 
 // The descriptor is offered for comm types 1 and 2 only, telnet for 2 only;

@@ -12,7 +12,7 @@ namespace {
 
 using testing::DoorFixture;
 using testing::TempDir;
-using testing::writeGapDoor;
+using testing::writeCaveDoor;
 
 class RunTest : public ::testing::Test, protected DoorFixture {
  protected:
@@ -79,7 +79,7 @@ TEST_F(RunTest, MissingOrShortConfigurationEndsThroughTheErrorTrap) {
 }
 
 TEST_F(RunTest, CarrierGoneAtTheStartTakesTheFastExit) {
-  writeGapDoor(dir, "45");
+  writeCaveDoor(dir, "45");
   serial.dropCarrier();
   std::string before = dir.read("nox.dat");
   EXPECT_EQ(runDoor(door, dir.path().string() + "/NOX.CFG"), statusVisitEnded);
@@ -96,7 +96,7 @@ TEST_F(RunTest, CarrierGoneAtTheStartTakesTheFastExit) {
 }
 
 TEST_F(RunTest, RemoteCallerGetsTheClosingTextAndThePortIsHandedBack) {
-  writeGapDoor(dir, "45");
+  writeCaveDoor(dir, "45");
   EXPECT_EQ(runDoor(door, "nox.cfg"), statusVisitEnded);
   EXPECT_EQ(door.state.userName, "JOHN SMITH");
   EXPECT_EQ(door.state.minutesLeft, 40);  // 43 at the start, three idle minutes
@@ -111,7 +111,7 @@ TEST_F(RunTest, RemoteCallerGetsTheClosingTextAndThePortIsHandedBack) {
 // BBS packages write comm type 0 for remote callers: the visit is remote,
 // and the driver hears where the caller may be before it opens the line.
 TEST_F(RunTest, Door32CallerIsRemoteAndTheLineIsOfferedBeforeItOpens) {
-  writeGapDoor(dir, "45");
+  writeCaveDoor(dir, "45");
   dir.write("board.txt", "DOOR32\r\n");
   for (const auto& [commType, handle, telnet] :
        {std::tuple{"0", -1, false}, std::tuple{"2", 7, true}}) {

@@ -112,17 +112,21 @@ void logLine(Door& d, std::string_view text) {
 
 void logVisitStart(Door& d) {
   const DoorState& s = d.state;
+  const std::string line = ", line: " + std::string(d.serial.lineKindText());
   if (s.commandLine == "LOCAL") {
-    logLine(d, "visit start: LOCAL, no configuration or drop file, line: none");
+    logLine(d, "visit start: LOCAL, no configuration or drop file" + line);
     return;
   }
   std::string text = "visit start: config " + logValue(wholePath(s.commandLine)) + ", BBS type " +
                      logValue(s.bbsType) + " reads " + std::string(dropFileLayoutName(s.bbsType)) +
                      " " + logValue(wholePath(s.dropFilePath)) + ": name " + logValue(s.userName) +
                      ", " + std::to_string(s.minutesLeft) + " minutes, graphics " +
-                     logValue(s.graphicsMode) + ", ";
-  text += s.localMode == 1 ? std::string("local logon") : "remote, " + portFacts(s);
-  logLine(d, text);
+                     logValue(s.graphicsMode);
+  if (!s.nodeText.empty()) text += ", node " + logValue(s.nodeText);
+  if (s.commType >= 0) text += ", comm type " + std::to_string(s.commType);
+  if (s.commHandle >= 0) text += ", descriptor " + std::to_string(s.commHandle);
+  text += s.localMode == 1 ? std::string(", local logon") : ", remote, " + portFacts(s);
+  logLine(d, text + line);
 }
 
 void logVisitEnd(Door& d) {

@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::DoorFixture;
 using testing::TempDir;
-using testing::writeGapDoor;
+using testing::writeCaveDoor;
 using Files = std::set<std::string>;
 
 const std::string kNoxCfg =
@@ -123,7 +123,7 @@ TEST(VisitLogTest, EarlyFailuresShowOnStandardOutputAndAreLoggedWithTheirFile) {
 // nox.log.
 TEST(VisitLogTest, AGoodVisitLogsItsStartAndEnd) {
   LoggedRun r;
-  writeGapDoor(r.dir, "45");
+  writeCaveDoor(r.dir, "45");
   EXPECT_EQ(runDoor(r.door, "nox.cfg"), statusVisitEnded);
   EXPECT_EQ(r.door.state.exitReason, exitIdle);
   const std::vector<std::string> log = r.logLines();
@@ -131,7 +131,7 @@ TEST(VisitLogTest, AGoodVisitLogsItsStartAndEnd) {
   EXPECT_EQ(log[0], "visit start: config \"" + r.here("Nox.cfg") +
                         "\", BBS type \"GAP\" reads DOOR.SYS \"" + r.here("DOOR.SYS") +
                         "\": name \"JOHN SMITH\", 43 minutes, graphics \"COLOR\", remote, port "
-                        "\"1\" is port 1");
+                        "\"1\" is port 1, line: none");
   EXPECT_EQ(log[1], "visit end: exit 7 (idle), 3 minutes played, score saved");
   EXPECT_EQ(r.out.str() + r.err.str(), "");
   EXPECT_EQ(r.files(), (Files{"Nox.cfg", "board.txt", "DOOR.SYS", "nox.dat", "nox.dat.lck",
@@ -149,7 +149,7 @@ TEST(VisitLogTest, LocalVisitAndFastExitAreLogged) {
   }
   {
     LoggedRun r;
-    writeGapDoor(r.dir, "45");
+    writeCaveDoor(r.dir, "45");
     r.serial.dropCarrier();
     EXPECT_EQ(runDoor(r.door, "nox.cfg"), statusVisitEnded);
     const std::vector<std::string> log = r.logLines();
@@ -163,12 +163,12 @@ TEST(VisitLogTest, LocalVisitAndFastExitAreLogged) {
 TEST(VisitLogTest, APortTextThatMapsToNoPortIsNamed) {
   for (const char* port : {"COM5", "COM0", "/dev/ttyS0"}) {
     LoggedRun r;
-    writeGapDoor(r.dir, "45", port);
+    writeCaveDoor(r.dir, "45", port);
     runDoor(r.door, "nox.cfg");
     const std::vector<std::string> log = r.logLines();
     ASSERT_FALSE(log.empty());
     EXPECT_TRUE(log[0].ends_with(std::string("remote, port \"") + port +
-                                 "\" reaches no port: the caller gets nothing"))
+                                 "\" reaches no port: the caller gets nothing, line: none"))
         << log[0];
   }
 }
@@ -177,7 +177,7 @@ TEST(VisitLogTest, APortTextThatMapsToNoPortIsNamed) {
 // standard output gets nothing; the log has the whole story.
 TEST(VisitLogTest, AFailureAfterTheLineOpenedGoesToTheCallerAndTheLog) {
   LoggedRun r;
-  writeGapDoor(r.dir, "45");
+  writeCaveDoor(r.dir, "45");
   fs::remove("nox.dat");
   EXPECT_EQ(runDoor(r.door, "nox.cfg"), statusFailure);
   EXPECT_NE(r.serial.sent.find("File not found\r\n"), std::string::npos);
