@@ -68,12 +68,15 @@ TEST(VisitLogTest, EarlyFailuresShowOnStandardOutputAndAreLoggedWithTheirFile) {
     std::string reason;  // the end of the failure line
   };
   const Case cases[] = {
-      {"no configuration", {}, 53, ""},
+      {"no configuration", {}, 53, "open for reading \"NOX.CFG\": No such file or directory"},
       {"short configuration",
        {{"Nox.cfg", "THE CAVE\r\nSam\r\n"}},
        62,
        "read 9 lines of \"Nox.cfg\": the file has 2 lines"},
-      {"no drop file", {{"Nox.cfg", kNoxCfg}}, 53, ""},
+      {"no drop file",
+       {{"Nox.cfg", kNoxCfg}},
+       53,
+       "open for reading \"DOOR.SYS\": No such file or directory"},
       {"empty drop file",
        {{"Nox.cfg", kNoxCfg}, {"board.txt", "GAP\r\n"}, {"DOOR.SYS", ""}},
        62,
@@ -134,8 +137,8 @@ TEST(VisitLogTest, AGoodVisitLogsItsStartAndEnd) {
                         "\"1\" is port 1, line: none");
   EXPECT_EQ(log[1], "visit end: exit 7 (idle), 3 minutes played, score saved");
   EXPECT_EQ(r.out.str() + r.err.str(), "");
-  EXPECT_EQ(r.files(), (Files{"Nox.cfg", "board.txt", "DOOR.SYS", "nox.dat", "nox.dat.lck",
-                              "color.ans", "mono.asc", "nox.log"}));
+  EXPECT_EQ(r.files(), (Files{"Nox.cfg", "board.txt", "DOOR.SYS", "nox.dat", "color.ans",
+                              "mono.asc", "nox.log"}));
 }
 
 TEST(VisitLogTest, LocalVisitAndFastExitAreLogged) {
