@@ -3,22 +3,40 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build programs test play clean sanitize
+.PHONY: all build programs test play clean sanitize install deb
 
 all: build
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+# Configures $(BUILD) afresh when it never was, when the last configure failed
+# or when CMAKE_FLAGS differ from those of the last one. $(1): make's target
+# for the packages it needs, $(2): whether the tests are built (a later ON
+# wins over an earlier OFF).
+define configure
+	@tools/deps.sh $(1)
+	@stamp='$(BUILD)/nox-cmake-flags'; \
+	if [ ! -f '$(BUILD)/Makefile' ] || [ ! -f "$$stamp" ] || \
+	   [ "$$(cat "$$stamp")" != '$(CMAKE_FLAGS)' ]; then \
+	  rm -f "$$stamp" '$(BUILD)/CMakeCache.txt'; \
+	  cmake -S . -B '$(BUILD)' -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNOX_TESTS=$(2) $(CMAKE_FLAGS) && \
+	  printf '%s\n' '$(CMAKE_FLAGS)' >"$$stamp"; \
+	elif [ $(2) = ON ] && ! grep -q '^NOX_TESTS:BOOL=ON$$' '$(BUILD)/CMakeCache.txt'; then \
+	  cmake -S . -B '$(BUILD)' -DNOX_TESTS=ON; \
+	fi
+endef
 
-build: $(BUILD)/CMakeCache.txt
+build:
+	$(call configure,test,ON)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Just the two programs, for playing without building the tests.
-programs: $(BUILD)/CMakeCache.txt
+programs:
+	$(call configure,play,OFF)
 	cmake --build $(BUILD) -j $(JOBS) --target noxman noxsetup
 
+# Ends with the line naming the tests that could not run, and why.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@tools/skipped-tests.sh $(BUILD)
 
 play: programs
 	@if [ ! -d play ]; then mkdir -p play && cp data/* play/; fi
@@ -32,11 +50,13 @@ clean:
 
 # Installs under CMake's prefix (/usr/local unless PREFIX= is given);
 # DESTDIR= stages the tree elsewhere.
-.PHONY: install deb
-
-install: build
+install: programs
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) $(if $(PREFIX),--prefix "$(PREFIX)")
 
-# A Debian package in $(BUILD)/, for apt-get install ./$(BUILD)/noxman_*.deb
-deb: build
-	cd $(BUILD) && cpack -G DEB
+# The Debian package, built from a copy of the sources so that every file
+# dpkg-buildpackage leaves beside them lands in $(BUILD)/deb/.
+deb:
+	@tools/deps.sh deb
+	rm -rf $(BUILD)/deb && mkdir -p $(BUILD)/deb/noxman
+	tar -cf - --exclude=./.git --exclude='./build*' --exclude='./$(BUILD)' --exclude=./play . | tar -xf - -C $(BUILD)/deb/noxman
+	cd $(BUILD)/deb/noxman && dpkg-buildpackage -us -uc -b

@@ -22,6 +22,7 @@
 
 #include "tests/support/door_fixture.h"
 #include "tests/support/pty_door.h"
+#include "tests/support/run_command.h"
 
 namespace {
 
@@ -29,26 +30,9 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-struct CommandResult {
-  int status;
-  std::string output;
-};
-
-CommandResult runCommand(const std::string& command) {
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-  if (!pipe) return {-1, ""};
-  std::string output;
-  std::array<char, 4096> buffer{};
-  std::size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0)
-    output.append(buffer.data(), n);
-  const int raw = ::pclose(pipe.release());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, output};
-}
-
-std::string quoted(const fs::path& p) {
-  return "'" + p.string() + "'";
-}
+using nox::testing::CommandResult;
+using nox::testing::runCommand;
+using nox::testing::shellQuoted;
 
 std::string bytesOf(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -73,8 +57,8 @@ class Installed : public ::testing::Test {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     prefix_ = pattern;
     const fs::path build = fs::path(NOXMAN_BINARY).parent_path();
-    const CommandResult r =
-        runCommand("cmake --install " + quoted(build) + " --prefix " + quoted(prefix_) + " 2>&1");
+    const CommandResult r = runCommand("cmake --install " + shellQuoted(build) + " --prefix " +
+                                       shellQuoted(prefix_) + " 2>&1");
     installStatus_ = r.status;
     installLog_ = r.output;
   }
@@ -94,25 +78,31 @@ int Installed::installStatus_ = -1;
 std::string Installed::installLog_;
 
 TEST_F(Installed, EveryFileLandsUnderThePrefix) {
-  for (const char* program : {"bin/noxman", "bin/noxsetup"}) {
+  for (const char* program : {"bin/noxman", "bin/noxsetup", "bin/noxman-node"}) {
     EXPECT_EQ(::access((prefix_ / program).c_str(), X_OK), 0) << program;
   }
   EXPECT_EQ(bytesOf(prefix_ / "share/noxman/nox.dat"), bytesOf(NOX_SOURCE_DIR "/data/nox.dat"));
   EXPECT_EQ(bytesOf(prefix_ / "share/noxman/nox.txt"), bytesOf(NOX_SOURCE_DIR "/data/nox.txt"));
+  // Each page names the directories of this install, not of another prefix.
   const struct {
     const char* page;
     const char* title;
-  } pages[] = {{"noxman.6.gz", ".TH NOXMAN 6 "}, {"noxsetup.6.gz", ".TH NOXSETUP 6 "}};
+    fs::path named;
+  } pages[] = {{"noxman.6.gz", ".TH NOXMAN 6 ", prefix_ / "share/noxman/"},
+               {"noxman-node.6.gz", ".TH NOXMAN-NODE 6 ", prefix_ / "bin/noxman"},
+               {"noxsetup.6.gz", ".TH NOXSETUP 6 ", ""}};
   for (const auto& p : pages) {
     const CommandResult text =
-        runCommand("gzip -dc " + quoted(prefix_ / "share/man/man6" / p.page));
+        runCommand("gzip -dc " + shellQuoted(prefix_ / "share/man/man6" / p.page));
     EXPECT_EQ(text.status, 0) << p.page;
     EXPECT_NE(text.output.find(p.title), std::string::npos) << p.page;
+    EXPECT_NE(text.output.find(p.named.string()), std::string::npos) << p.page;
+    EXPECT_EQ(text.output.find('@'), std::string::npos) << p.page << " has a placeholder left";
   }
 }
 
 TEST_F(Installed, NoxmanWithoutArgumentsKeepsItsThreeLines) {
-  const CommandResult r = runCommand(quoted(prefix_ / "bin/noxman") + " </dev/null 2>&1");
+  const CommandResult r = runCommand(shellQuoted(prefix_ / "bin/noxman") + " </dev/null 2>&1");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.output, "\nInvalid command line parameters.\n\n");
 }
@@ -188,29 +178,34 @@ BbsCase envyDoor32Case() {
 
 class BehindABbs : public Installed, public ::testing::WithParamInterface<BbsCase> {
  protected:
-  // A door directory as the README lays it out: the starter files, then
-  // noxsetup answered for this BBS.
+  // A door directory as the README lays it out: the starter files, noxsetup
+  // answered for this BBS in the door directory (its board.txt counts) and in
+  // node 1's directory (its Nox.cfg names node 1's drop file).
   void prepareDoorDirectory() {
     for (const auto& entry : fs::directory_iterator(prefix_ / "share/noxman")) {
       fs::copy_file(entry.path(), dir.path() / entry.path().filename());
     }
     const BbsCase& c = GetParam();
-    writeBytes(dir.path() / c.dropFileName, c.dropFile);
-    const fs::path d = dir.path();
+    const fs::path node = dir.path() / "node1";
+    fs::create_directory(node);
+    writeBytes(node / c.dropFileName, c.dropFile);
     const std::vector<std::string> answers = {c.setupChoice,
                                               "Test BBS",
                                               "Sy",
                                               "Op",
-                                              (d / c.dropFileName).string(),
-                                              (d / "color.ans").string(),
-                                              (d / "mono.asc").string(),
+                                              (node / c.dropFileName).string(),
+                                              (dir.path() / "color.ans").string(),
+                                              (dir.path() / "mono.asc").string(),
                                               "NO",
                                               "N",
                                               "U"};
-    writeBytes(d / "answers", joined(answers, "\n"));
-    const CommandResult setup = runCommand("cd " + quoted(dir.path()) + " && " +
-                                           quoted(prefix_ / "bin/noxsetup") + " <answers 2>&1");
-    ASSERT_EQ(setup.status, 0) << setup.output;
+    writeBytes(dir.path() / "answers", joined(answers, "\n"));
+    for (const fs::path& where : {dir.path(), node}) {
+      const CommandResult setup =
+          runCommand("cd " + shellQuoted(where) + " && " + shellQuoted(prefix_ / "bin/noxsetup") +
+                     " <" + shellQuoted(dir.path() / "answers") + " 2>&1");
+      ASSERT_EQ(setup.status, 0) << setup.output;
+    }
     fs::remove(dir.path() / "answers");
   }
 
@@ -220,9 +215,16 @@ class BehindABbs : public Installed, public ::testing::WithParamInterface<BbsCas
 TEST_P(BehindABbs, TheCallerGetsCrLfWithoutEchoAndAHangUpSavesTheVisit) {
   const BbsCase& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(prepareDoorDirectory());
-  nox::testing::PtyDoor door(
-      dir.path(),
-      {(prefix_ / "bin/noxman").string(), {"Nox.cfg"}, {}, true, c.line, c.underSessionLeader});
+  // Through the installed wrapper, with the bare PATH a BBS often gives and
+  // the extra arguments Magicka appends.
+  nox::testing::PtyDoor door(dir.path() / "node1",
+                             {"/usr/bin/env",
+                              {"-i", "PATH=/usr/bin:/bin", (prefix_ / "bin/noxman-node").string(),
+                               dir.path().string(), "1", "1", "4"},
+                              {},
+                              true,
+                              c.line,
+                              c.underSessionLeader});
   ASSERT_GT(door.pid(), 0);
 
   const bool admitted = door.waitForAnswering("Nox Bucks = $1,000", "to continue...", "\r", 15'000);
