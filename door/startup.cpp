@@ -37,25 +37,25 @@ void remoteSetUp(Door& d) {
   if (s.graphicsMode == "MONO") disableAnsi(d);
   offerDropFileLine(s, d.serial);
   // Speed 0 keeps whatever rate and framing the BBS left on the line.
-  d.serial.serialOpen(s.portNumber, s.portIrq, 0, 0, 0, 3);
+  d.serial.serialOpen(s.portNumber, s.portIrq, 0, 0, 0, flowBoth);
 }
 
 [[noreturn]] void fastExit(Door& d) {
   TextScreen& screen = d.console.screen();
   screen.clearWindow();
-  screen.setColour(12, 0);
+  screen.setColour(pcLightRed, pcBlack);
   screen.write("Carrier Dropped !!!");
   screen.newLine();
   screen.newLine();
-  screen.setColour(11, 0);
+  screen.setColour(pcLightCyan, pcBlack);
   screen.write("Closing the");
   screen.write(" Door and Returning to BBS!");
   screen.newLine();
   screen.newLine();
-  screen.setColour(13, 0);
+  screen.setColour(pcLightMagenta, pcBlack);
   screen.write("Using fast exit to save data...");
   screen.newLine();
-  screen.setColour(14, 0);
+  screen.setColour(pcYellow, pcBlack);
   d.serial.serialClose();
   throw FastExit{};
 }
@@ -76,7 +76,7 @@ void startUp(Door& d) {
     readBoardType(s);
     readDropFile(s);
     if (s.localMode == 1) {
-      d.serial.serialOpen(0, 0, 0, 0, 0, 0);
+      d.serial.serialOpen(0, 0, 0, 0, 0, flowNone);
       s.connectLabel = "Local";
       d.console.attachTerminal();
     } else {

@@ -6,12 +6,20 @@
 
 namespace nox {
 
+// How the line holds back output when the caller's side is not ready.
+enum FlowControl : int { flowNone = 0, flowXonXoff = 1, flowCts = 2, flowBoth = 3 };
+
+inline bool usesXonXoff(int flowControl) {
+  return flowControl == flowXonXoff || flowControl == flowBoth;
+}
+inline bool usesCts(int flowControl) { return flowControl == flowCts || flowControl == flowBoth; }
+
 class SerialDriver {
  public:
   virtual ~SerialDriver() = default;
   // port 0: no port. 1 to 4: the standard line the door was started on.
   // Any other value: the I/O base address of a UART device. speed 0 keeps
-  // speed and framing. flowControl: 0 none, 1 XON/XOFF, 2 CTS, 3 both.
+  // speed and framing. flowControl: a FlowControl.
   // A device that cannot be had throws DoorFailure (68 device unavailable).
   virtual void serialOpen(int port, int irq, int wordLength, int parity, std::int32_t speed,
                           int flowControl) = 0;

@@ -46,7 +46,7 @@ void StdLineSerial::serialOpen(int port, int, int, int, std::int32_t, int flowCo
     if (s.isTty) makeRaw(s.fd, s.attrs);
     if (s.flags >= 0) ::fcntl(s.fd, F_SETFL, s.flags | O_NONBLOCK);
   }
-  const bool xonXoff = flowControl == 1 || flowControl == 3;
+  const bool xonXoff = usesXonXoff(flowControl);
   beginLine(inFd_, outFd_, {xonXoff, xonXoff});
 }
 

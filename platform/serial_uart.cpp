@@ -62,8 +62,8 @@ termios uartSettings(const termios& found, int wordLength, int parity, std::int3
   constexpr tcflag_t kFraming = CSIZE | PARENB | PARODD | CSTOPB;
   t.c_cflag = (t.c_cflag & ~kFraming) | (found.c_cflag & kFraming);
   if (speed != 0) applyFraming(t, wordLength, parity, speed);
-  const bool xonXoff = flowControl == 1 || flowControl == 3;
-  const bool cts = flowControl == 2 || flowControl == 3;
+  const bool xonXoff = usesXonXoff(flowControl);
+  const bool cts = usesCts(flowControl);
   t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
   if (xonXoff) t.c_iflag |= IXON | IXOFF;
   t.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS | CLOCAL | HUPCL);
@@ -111,7 +111,7 @@ void UartSerial::serialOpen(int port, int, int wordLength, int parity, std::int3
     ::ioctl(fd, TIOCMBIS, &raise);
   }
   fd_ = fd;
-  const bool xonXoff = flowControl == 1 || flowControl == 3;
+  const bool xonXoff = usesXonXoff(flowControl);
   // The kernel takes XON/XOFF out of the input; the door only paces the caller.
   beginLine(fd, fd, {false, xonXoff});
 }

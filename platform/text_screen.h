@@ -12,6 +12,27 @@ namespace nox {
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenCols = 80;
 
+// The PC's colour numbers: all sixteen as foregrounds, the first eight as
+// backgrounds.
+enum PcColour : int {
+  pcBlack,
+  pcBlue,
+  pcGreen,
+  pcCyan,
+  pcRed,
+  pcMagenta,
+  pcBrown,
+  pcLightGrey,
+  pcDarkGrey,
+  pcLightBlue,
+  pcLightGreen,
+  pcLightCyan,
+  pcLightRed,
+  pcLightMagenta,
+  pcYellow,
+  pcWhite,
+};
+
 struct Cell {
   std::uint8_t ch = ' ';
   std::uint8_t attr = 0x07;  // background << 4 | foreground

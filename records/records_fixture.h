@@ -63,7 +63,7 @@ class RecordsTest : public ::testing::Test {
   }
   // The caller's line with colour codes, as the tests of bytes want it.
   void openLine() {
-    serial.serialOpen(1, 0, 0, 0, 0, 3);
+    serial.serialOpen(1, 0, 0, 0, 0, flowBoth);
     enableAnsi(r);
   }
 

@@ -12,7 +12,10 @@ namespace {
 constexpr int kStatusRow = 24;
 constexpr int kHintRow = 25;
 constexpr int kGameWindowBottom = 23;
+constexpr int kNameColumn = 2;
+constexpr int kConnectColumn = 60;
 constexpr int kMinutesColumn = 76;
+constexpr int kHintColumn = 56;
 constexpr int kMinutesWidth = 5;
 
 // The status lines' TAB: a column already passed continues on the next row.
@@ -34,11 +37,11 @@ void redrawMinutes(Terminal& t) {
   const TextScreen::CursorPlace place = screen.cursorPlace();
   std::uint8_t attr = screen.attributeAt(place.row, place.col);
   screen.showCursor(false);
-  screen.setColour(15, 1);
+  screen.setColour(pcWhite, pcBlue);
   screen.moveCursor(kStatusRow, kMinutesColumn);
   screen.write(minutesField(t.state.minutesLeft));
   screen.setWindow(kGameWindowBottom);
-  screen.setColour(attr & 0x0f, 0);
+  screen.setColour(attr & 0x0f, pcBlack);
   screen.restoreCursorPlace(place);
   screen.showCursor(true);
 }
@@ -82,7 +85,7 @@ void checkCarrier(Terminal& t) {
   screen.setWindow(kScreenRows);
   screen.clearWindow();
   screen.newLine();
-  screen.setColour(12, 0);
+  screen.setColour(pcLightRed, pcBlack);
   screen.write("Carrier Dropped !!!");
   screen.newLine();
   t.state.localMode = 1;
@@ -128,23 +131,23 @@ void drawStatusLine(Terminal& t) {
   std::string status = std::string(productName) + " " + std::string(versionText);
   int statusColumn = (79 - static_cast<int>(status.size())) / 2;
 
-  screen.setColour(15, 1);
+  screen.setColour(pcWhite, pcBlue);
   screen.showCursor(false);
   for (int row : {kStatusRow, kHintRow}) {
     screen.moveCursor(row, 1);
     screen.write(std::string(kScreenCols, ' '));
   }
   screen.moveCursor(kStatusRow, 1);
-  tabTo(screen, 2);
+  tabTo(screen, kNameColumn);
   screen.write(t.state.userName);
   tabTo(screen, statusColumn);
   screen.write(status);
-  tabTo(screen, 60);
+  tabTo(screen, kConnectColumn);
   screen.write("{" + t.state.connectLabel + "}");
   tabTo(screen, kMinutesColumn);
   screen.write(minutesField(t.state.minutesLeft));
   screen.newLine();
-  tabTo(screen, 56);
+  tabTo(screen, kHintColumn);
   screen.write(std::string("[F10]=Return to ") + (t.state.bbsType == "LOCAL" ? "LOCAL" : "BBS"));
 
   screen.setWindow(kGameWindowBottom);

@@ -219,7 +219,7 @@ TEST_F(GuardsTest, CounterFieldIsFiveColumnsAndNothingElseChanges) {
     send(fresh.door, Colour::green, "Wager how much? ");
     TextScreen& screen = fresh.console.screen();
     // The colour comes back from the cell under the cursor, not from before the tick.
-    screen.setColour(11, 0);
+    screen.setColour(pcLightCyan, pcBlack);
     const TextScreen before = screen;
 
     if (c.endsVisit) {
@@ -297,7 +297,7 @@ TEST(GuardsLineTest, TypedTextSurvivesAWarningAndTheAnswerGoesOn) {
   Terminal door{console, serial, clock};
   door.state.localMode = 0;
   door.state.minutesLeft = 4;
-  serial.serialOpen(1, 0, 0, 0, 0, 3);
+  serial.serialOpen(1, 0, 0, 0, 0, flowBoth);
   armTimerTrap(door);
   door.singleKeyMode = false;
   serial.arriveKeys("12");

@@ -6,8 +6,6 @@
 namespace nox {
 namespace {
 
-constexpr int kGreen = 10, kCyan = 11, kRed = 12, kYellow = 14, kWhite = 15;
-
 // outLine and pendingColour are empty whenever no operation runs, also when
 // a carrier check ends the visit half-way.
 struct EmptyOnExit {
@@ -50,16 +48,16 @@ void sendLine(Terminal& t) {
 }
 
 void sendColored(Terminal& t, int localColour, std::string_view code) {
-  t.console.screen().setColour(localColour, 0);
+  t.console.screen().setColour(localColour, pcBlack);
   t.pendingColour = code;
   emitFragment(t);
 }
 
-void sendGreen(Terminal& t) { sendColored(t, kGreen, t.codes.green); }
-void sendCyan(Terminal& t) { sendColored(t, kCyan, t.codes.cyan); }
-void sendRed(Terminal& t) { sendColored(t, kRed, t.codes.red); }
-void sendYellow(Terminal& t) { sendColored(t, kYellow, t.codes.yellow); }
-void sendWhite(Terminal& t) { sendColored(t, kWhite, t.codes.white); }
+void sendGreen(Terminal& t) { sendColored(t, pcLightGreen, t.codes.green); }
+void sendCyan(Terminal& t) { sendColored(t, pcLightCyan, t.codes.cyan); }
+void sendRed(Terminal& t) { sendColored(t, pcLightRed, t.codes.red); }
+void sendYellow(Terminal& t) { sendColored(t, pcYellow, t.codes.yellow); }
+void sendWhite(Terminal& t) { sendColored(t, pcWhite, t.codes.white); }
 
 void clearScreen(Terminal& t) {
   t.pendingColour = t.codes.clear;

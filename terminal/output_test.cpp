@@ -52,7 +52,7 @@ TEST_F(OutputTest, ColourCallerGetsCodeBeforeEachFragmentAndClearCode) {
 
 TEST_F(OutputTest, LocalModeSendsNothingButDrawsTheSame) {
   door.state.localMode = 1;
-  serial.serialOpen(1, 0, 0, 0, 0, 3);
+  serial.serialOpen(1, 0, 0, 0, 0, flowBoth);
   enableAnsi(door);
   send(door, Colour::red, "Hello ");
   sendLineIn(door, Colour::white, "there");
