@@ -15,7 +15,7 @@ constexpr int kBoundMs = 10'000;
 // The door for one GAP caller on COM1, run in dir.
 inline testing::PtyDoorOptions benchDoor(const testing::TempDir& dir) {
   testing::writeGapDoor(dir, "Bench Caller", 60, NOX_SOURCE_DIR "/data/nox.dat");
-  return {NOXMAN_BINARY, {(dir.path() / "Nox.cfg").string()}, {}};
+  return {NOXMAN_BINARY, {(dir.path() / "Nox.cfg").string()}};
 }
 
 // Leads the caller through the titles, champion and statistics to the main

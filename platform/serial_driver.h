@@ -12,7 +12,9 @@ enum FlowControl : int { flowNone = 0, flowXonXoff = 1, flowCts = 2, flowBoth = 
 inline bool usesXonXoff(int flowControl) {
   return flowControl == flowXonXoff || flowControl == flowBoth;
 }
-inline bool usesCts(int flowControl) { return flowControl == flowCts || flowControl == flowBoth; }
+inline bool usesCts(int flowControl) {
+  return flowControl == flowCts || flowControl == flowBoth;
+}
 
 class SerialDriver {
  public:

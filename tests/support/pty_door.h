@@ -25,10 +25,10 @@ enum class LineSetUp {
 };
 
 struct PtyDoorOptions {
-  std::string program;             // the noxman to run (the test's NOXMAN_BINARY)
-  std::vector<std::string> args;   // after the program's name
-  std::vector<std::string> env{};  // NAME=value entries added to (or replacing) the test's own
-  bool controllingTty = true;      // the line as controlling terminal: a hang-up brings SIGHUP
+  std::string program;              // the noxman to run (the test's NOXMAN_BINARY)
+  std::vector<std::string> args{};  // after the program's name
+  std::vector<std::string> env{};   // NAME=value entries added to (or replacing) the test's own
+  bool controllingTty = true;       // the line as controlling terminal: a hang-up brings SIGHUP
   LineSetUp line = LineSetUp::fresh;
   // The door as the child of a stand-in BBS that leads the session, outlives
   // the hang-up and exits with the door's exit status (128 + signal if killed).
