@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
   int status;
   {
     nox::Door door(*console, *serial, clock, random);
+    door.charset = settings.charset;
     door.shellOutput = &std::cout;
     if (!nox::standardErrorIsCallersLine()) door.separateError = &std::cerr;
     status = nox::runDoor(door, nox::commandTail(args));

@@ -17,9 +17,21 @@ int showVersion(OptionCall& call) {
   return 0;
 }
 
+int takeCharset(OptionCall& call) {
+  const std::optional<Charset> charset = charsetFromWord(call.value);
+  if (!charset) {
+    call.err << "noxman: --charset takes cp437, utf8 or detect, not \"" << call.value << "\"\n";
+    return kUsageStatus;
+  }
+  call.settings.charset = *charset;
+  return 0;
+}
+
 constexpr OptionRow kOptions[] = {
     {"--help", "--help", "show this text", OptionKind::endsRun, false, showHelp},
     {"--version", "--version", "show the version", OptionKind::endsRun, false, showVersion},
+    {"--charset", "--charset=SET CFG", "colour callers get SET: cp437 (default), utf8, detect",
+     OptionKind::modifiesRun, true, takeCharset},
 };
 
 // "--word=value" is found by its word; the value goes to the option.

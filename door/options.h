@@ -13,10 +13,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/charset_line.h"
+
 namespace nox {
 
 // What the options that modify a run leave for main to act on.
-struct RunSettings {};
+struct RunSettings {
+  Charset charset = Charset::cp437;  // --charset: what colour callers' terminals draw
+};
 
 struct OptionCall {
   std::string_view value;              // the text after '=' in "--word=value", else empty

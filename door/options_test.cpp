@@ -11,13 +11,13 @@ struct Taken {
   std::optional<int> status;
   std::vector<std::string> rest;
   std::string out, err;
+  RunSettings settings;
 };
 
 Taken take(std::vector<std::string> args) {
-  RunSettings settings;
   std::ostringstream out, err;
   Taken t;
-  t.status = takeOptions(args, settings, out, err);
+  t.status = takeOptions(args, t.settings, out, err);
   t.rest = args;
   t.out = out.str();
   t.err = err.str();
@@ -55,6 +55,29 @@ TEST(OptionsTest, UnknownOptionShowsTheUsageOnStandardErrorAndFailsWithTwo) {
     EXPECT_EQ(t.out, "");
     EXPECT_TRUE(t.err.starts_with(std::string("noxman: unknown option ") + word + "\n")) << t.err;
     EXPECT_NE(t.err.find("Usage: noxman CFG"), std::string::npos);
+  }
+}
+
+TEST(OptionsTest, CharsetSetsTheRunAndLeavesThePathForTheVisit) {
+  struct Case {
+    const char* word;
+    Charset charset;
+  };
+  for (const Case& c :
+       {Case{"--charset=cp437", Charset::cp437}, Case{"--charset=utf8", Charset::utf8},
+        Case{"--charset=DETECT", Charset::detect}}) {
+    const Taken t = take({c.word, "/doors/nox/Nox.cfg"});
+    EXPECT_FALSE(t.status.has_value()) << c.word;
+    EXPECT_EQ(t.settings.charset, c.charset) << c.word;
+    EXPECT_EQ(t.rest, std::vector<std::string>{"/doors/nox/Nox.cfg"});
+    EXPECT_EQ(t.out + t.err, "");
+  }
+  EXPECT_EQ(take({"Nox.cfg"}).settings.charset, Charset::cp437);
+  EXPECT_NE(take({"--help"}).out.find("--charset=SET"), std::string::npos);
+  for (const char* bad : {"--charset", "--charset=", "--charset=latin1"}) {
+    const Taken t = take({bad, "Nox.cfg"});
+    EXPECT_EQ(t.status, kUsageStatus) << bad;
+    EXPECT_TRUE(t.err.starts_with("noxman: --charset takes cp437, utf8 or detect")) << t.err;
   }
 }
 
