@@ -25,6 +25,8 @@ struct Door : Game {
   // takes every failure's line when it is not the caller's line.
   std::ostream* shellOutput = nullptr;
   std::ostream* separateError = nullptr;
+  // Why a LOCAL game could not begin: the terminal cannot show the screen.
+  std::string consoleProblem;
 };
 
 // Program status of a run.

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <iostream>
+#include <string>
 
 #include "door/door.h"
 #include "door/options.h"
@@ -16,17 +17,23 @@ int main(int argc, char** argv) {
   auto console = nox::makeHostConsole();
   auto serial = nox::makeHostSerialDriver();
   int status;
+  std::string consoleProblem;
   {
     nox::Door door(*console, *serial, clock, random);
     door.charset = settings.charset;
     door.shellOutput = &std::cout;
     if (!nox::standardErrorIsCallersLine()) door.separateError = &std::cerr;
     status = nox::runDoor(door, nox::commandTail(args));
+    consoleProblem = door.consoleProblem;
   }
   // Whatever way the run ended, the line and the terminal go back as found.
   serial->serialClose();
   serial.reset();
   console.reset();
+  if (!consoleProblem.empty()) {
+    std::fprintf(stderr, "noxman: LOCAL needs a terminal that can show its 80x25 screen: %s\n",
+                 consoleProblem.c_str());
+  }
   if (status == nox::statusInvalidCommand) {
     std::printf("\n%s\n\n", nox::kInvalidCommandLineText.data());
   }

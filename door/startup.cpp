@@ -17,6 +17,8 @@ namespace {
 
 // The carrier was gone before the door began: nothing is saved or written.
 struct FastExit {};
+// LOCAL mode without a terminal that can show the screen.
+struct ConsoleUnusable {};
 
 void takeLocalDefaults(DoorState& s) {
   s.localMode = 1;
@@ -60,6 +62,19 @@ void remoteSetUp(Door& d) {
   throw FastExit{};
 }
 
+// A terminal that cannot show the local screen ends a LOCAL game before it
+// begins, since nothing else could show it; a caller logged on at the BBS
+// console plays on, headless.
+void attachLocalConsole(Door& d) {
+  const std::string problem = d.console.attachTerminal();
+  if (problem.empty()) return;
+  if (d.state.commandLine == "LOCAL") {
+    d.consoleProblem = problem;
+    throw ConsoleUnusable{};
+  }
+  logLine(d, "local console runs headless: " + problem);
+}
+
 // Colour callers get the sysop's character set; mono callers, who take no
 // escape codes, keep the PC's bytes, as does a visit with no line to ask.
 void chooseCallerCharset(Door& d) {
@@ -78,13 +93,13 @@ void startUp(Door& d) {
     if (s.localMode == 1) {
       d.serial.serialOpen(0, 0, 0, 0, 0, flowNone);
       s.connectLabel = "Local";
-      d.console.attachTerminal();
+      attachLocalConsole(d);
     } else {
       remoteSetUp(d);
     }
   } else {
     takeLocalDefaults(s);
-    d.console.attachTerminal();
+    attachLocalConsole(d);
   }
   d.callerPlaced = true;
   logVisitStart(d);
@@ -124,7 +139,7 @@ void showOnShell(Door& d, int errorNumber) {
   d.shellOutput->flush();
 }
 
-enum class Outcome { visitEnded, fastExit, endAtOnce };
+enum class Outcome { visitEnded, fastExit, noConsole, endAtOnce };
 
 // Runs one stretch of the visit; a failure goes to the error trap, which
 // ends the visit. A failure once the trap was entered ends the program.
@@ -139,6 +154,8 @@ Outcome guarded(Door& d, Body body) {
       return Outcome::visitEnded;
     } catch (const FastExit&) {
       return Outcome::fastExit;
+    } catch (const ConsoleUnusable&) {
+      return Outcome::noConsole;
     } catch (...) {
       const DoorFailure failure = failureOfCurrentException();
       reportFailure(d, failure);
@@ -187,6 +204,7 @@ int runDoor(Door& d, std::string_view commandTail) {
     logFastExit(d);
     return statusVisitEnded;
   }
+  if (outcome == Outcome::noConsole) return statusFailure;
   if (outcome == Outcome::endAtOnce) {
     logVisitEnd(d);
     return statusFailure;

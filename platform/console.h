@@ -23,7 +23,9 @@ class Console {
   virtual void present() {}
   // The terminal on standard input and output becomes this console (LOCAL
   // mode, or a caller logged on at the BBS console). Until then it is headless.
-  virtual void attachTerminal() {}
+  // Empty when attached or when there is no terminal; otherwise why the
+  // terminal cannot show the screen, and the console stays headless.
+  virtual std::string attachTerminal() { return {}; }
   // A descriptor that becomes readable when keys wait; -1 when none.
   virtual int waitFd() const { return -1; }
   // Milliseconds after which readKey() may have something without new input

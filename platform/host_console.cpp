@@ -3,7 +3,9 @@
 // bytes from fd 0 and decoded here, so curses never blocks or translates.
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
@@ -19,10 +21,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <string>
 
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
+#include "platform/utf8.h"
 
 namespace nox {
 
@@ -33,18 +37,22 @@ std::int64_t nowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// A terminal the door can draw on: known to terminfo, not hard-copy, with
-// cursor addressing. Checked before newterm, which may exit on failure.
-bool terminalUsable() {
+// Why the terminal cannot show the screen (known to terminfo, not
+// hard-copy, with cursor addressing); empty when it can. Checked before
+// newterm, which may exit on failure.
+std::string terminalProblem() {
   const char* term = std::getenv("TERM");
-  if (term == nullptr || *term == '\0') return false;
+  if (term == nullptr || *term == '\0') return "TERM is not set, so the terminal type is unknown";
+  const std::string named = std::string("TERM=") + term;
   int err = 0;
-  if (setupterm(term, STDOUT_FILENO, &err) != OK) return false;
+  if (setupterm(term, STDOUT_FILENO, &err) != OK)
+    return named + " is not a terminal type known here";
   const char* cup = tigetstr(const_cast<char*>("cup"));
-  const bool usable = cup != nullptr && cup != reinterpret_cast<char*>(-1) &&
-                      tigetflag(const_cast<char*>("hc")) <= 0;
+  const bool addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+  const bool hardCopy = tigetflag(const_cast<char*>("hc")) > 0;
   del_curterm(cur_term);
-  return usable;
+  if (!addressable || hardCopy) return named + " cannot move the cursor";
+  return {};
 }
 
 // Restoring the terminal must also work from atexit, std::terminate and a
@@ -53,7 +61,7 @@ bool terminalUsable() {
 struct HeldTerminal {
   std::atomic<bool> held{false};
   termios saved{};
-  std::array<char, 128> resetText{};  // leaves the alternate screen, cursor back
+  std::array<char, 128> resetText{};  // plain colours, cursor back
   std::size_t resetLength = 0;
 };
 HeldTerminal gHeld;
@@ -104,7 +112,7 @@ void holdTerminalSettings(const termios& saved) {
   static bool hooksInstalled = false;
   gHeld.saved = saved;
   gHeld.resetLength = 0;
-  for (const char* cap : {"sgr0", "cnorm", "rmcup"}) appendCapability(cap);
+  for (const char* cap : {"sgr0", "cnorm"}) appendCapability(cap);
   gHeld.held = true;
   if (hooksInstalled) return;
   hooksInstalled = true;
@@ -119,7 +127,39 @@ void holdTerminalSettings(const termios& saved) {
   }
 }
 
+// A resize is a signal; its handler only wakes the door's wait through a pipe.
+int gResizePipe[2] = {-1, -1};
+
+extern "C" void onResizeSignal(int) {
+  const int savedErrno = errno;
+  const char byte = 1;
+  ssize_t ignored = write(gResizePipe[1], &byte, 1);
+  (void)ignored;
+  errno = savedErrno;
+}
+
+bool watchResizes() {
+  if (gResizePipe[0] >= 0) return true;
+  if (pipe2(gResizePipe, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+  struct sigaction action {};
+  action.sa_handler = onResizeSignal;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGWINCH, &action, nullptr);
+  return true;
+}
+
+// True when a resize was signalled since the last call.
+bool takeResizeSignal() {
+  char buf[64];
+  bool signalled = false;
+  while (gResizePipe[0] >= 0 && read(gResizePipe[0], buf, sizeof buf) > 0) signalled = true;
+  return signalled;
+}
+
 enum class ColourMode { mono, eight, sixteen };
+
+constexpr std::uint8_t kCtrlL = 12;
 
 class HostConsole final : public Console {
  public:
@@ -129,16 +169,21 @@ class HostConsole final : public Console {
   std::string readKey() override;
   bool takeSysopEvent() override;
   void present() override;
-  void attachTerminal() override;
-  int waitFd() const override { return attached_ && !inputClosed_ ? STDIN_FILENO : -1; }
+  std::string attachTerminal() override;
+  // One descriptor for the keys and the resize signal.
+  int waitFd() const override { return attached_ && !inputClosed_ ? waitFd_ : -1; }
   std::int64_t pendingKeyDelayMs() const override;
 
  private:
   void pumpInput();
   void setUpColours();
   bool followTerminalSize();
+  bool fits() const { return LINES >= kScreenRows && COLS >= kScreenCols; }
+  void drawTooSmall();
+  void drawScreen(bool whole);
   void drawCell(int row, int col);
-  void placeCursor(int rows, int cols);
+  void placeCursor();
+  std::string lastScreenText() const;
   void detach();
 
   TextScreen screen_;
@@ -151,7 +196,12 @@ class HostConsole final : public Console {
   short pairBase_ = 1;
   std::uint64_t drawnVersion_ = 0;
   bool drawnOnce_ = false;
+  bool redrawWhole_ = false;  // Ctrl-L or a resize: draw everything afresh
   int cursorShown_ = -1;
+  int top_ = 0;  // where row 1 and column 1 sit on the terminal, centred
+  int left_ = 0;
+  int waitFd_ = -1;
+  std::string clearFirst_;  // clears the game off a terminal without an alternate screen
 };
 
 std::string HostConsole::readKey() {
@@ -190,7 +240,14 @@ void HostConsole::pumpInput() {
       inputClosed_ = true;
       break;
     }
-    for (ssize_t i = 0; i < n; ++i) decoder_.push(buf[i], now);
+    for (ssize_t i = 0; i < n; ++i) {
+      // Ctrl-L is the sysop's, as in every full-screen program: draw it all again.
+      if (buf[i] == kCtrlL) {
+        redrawWhole_ = true;
+      } else {
+        decoder_.push(buf[i], now);
+      }
+    }
     if (static_cast<std::size_t>(n) < sizeof buf) break;
   }
   decoder_.expire(now);
@@ -253,7 +310,7 @@ void HostConsole::drawCell(int row, int col) {
       utf8_ ? static_cast<wchar_t>(cp437ToUnicode(cell.ch)) : asciiGlyph(cell.ch), L'\0'};
   cchar_t cc{};
   setcchar(&cc, glyph, attrs, pair, nullptr);
-  mvwadd_wch(stdscr, row - 1, col - 1, &cc);
+  mvwadd_wch(stdscr, top_ + row - 1, left_ + col - 1, &cc);
 }
 
 // Keeps curses' idea of the size in step; curses itself only notices a
@@ -266,63 +323,158 @@ bool HostConsole::followTerminalSize() {
   return true;
 }
 
-void HostConsole::placeCursor(int rows, int cols) {
-  const bool fits = screen_.cursorRow() <= rows && screen_.cursorCol() <= cols;
-  const int visible = screen_.cursorVisible() && fits ? 1 : 0;
-  if (fits) wmove(stdscr, screen_.cursorRow() - 1, screen_.cursorCol() - 1);
+void HostConsole::placeCursor() {
+  const int visible = screen_.cursorVisible() ? 1 : 0;
+  wmove(stdscr, top_ + screen_.cursorRow() - 1, left_ + screen_.cursorCol() - 1);
   if (visible != cursorShown_) {
     curs_set(visible);
     cursorShown_ = visible;
   }
 }
 
+// Says what size is needed and what the terminal has, in lines short enough
+// for any width; the screen comes back once the terminal is large enough.
+void HostConsole::drawTooSmall() {
+  werase(stdscr);
+  const std::string message[] = {
+      "NOXMAN needs a terminal",
+      "of 80 columns x 25 rows;",
+      "this one is " + std::to_string(COLS) + " x " + std::to_string(LINES) + ".",
+      "Make it larger to play.",
+  };
+  int row = std::max(0, (LINES - 4) / 2);
+  for (const std::string& line : message) {
+    const int col = std::max(0, (COLS - static_cast<int>(line.size())) / 2);
+    mvwaddnstr(stdscr, row++, col, line.c_str(), COLS - col);
+  }
+  if (cursorShown_ != 0) curs_set(0);
+  cursorShown_ = 0;
+}
+
+void HostConsole::drawScreen(bool whole) {
+  if (whole) {
+    werase(stdscr);
+    clearok(curscr, TRUE);
+  }
+  top_ = (LINES - kScreenRows) / 2;
+  left_ = (COLS - kScreenCols) / 2;
+  for (int r = 1; r <= kScreenRows; ++r) {
+    for (int c = 1; c <= kScreenCols; ++c) drawCell(r, c);
+  }
+  placeCursor();
+}
+
 void HostConsole::present() {
   if (!attached_) return;
-  const bool resized = followTerminalSize();
-  if (drawnOnce_ && !resized && screen_.version() == drawnVersion_) return;
-  if (!drawnOnce_ || resized) werase(stdscr);
-  // A smaller terminal shows the top left part that fits.
-  const int rows = std::min(LINES, kScreenRows);
-  const int cols = std::min(COLS, kScreenCols);
-  for (int r = 1; r <= rows; ++r) {
-    for (int c = 1; c <= cols; ++c) drawCell(r, c);
+  const bool resized = followTerminalSize() | takeResizeSignal();
+  if (drawnOnce_ && !resized && !redrawWhole_ && screen_.version() == drawnVersion_) return;
+  const bool whole = !drawnOnce_ || resized || redrawWhole_;
+  redrawWhole_ = false;
+  if (!fits()) {
+    if (whole) drawTooSmall();
+  } else {
+    drawScreen(whole);
   }
-  placeCursor(rows, cols);
   wnoutrefresh(stdscr);
   doupdate();
   drawnVersion_ = screen_.version();
   drawnOnce_ = true;
 }
 
-void HostConsole::attachTerminal() {
-  if (attached_ || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return;
+// A capability as plain bytes: "$<50>" asks a slow terminal for a pause,
+// which only tputs understands.
+std::string withoutPadding(std::string text) {
+  for (std::size_t at = text.find("$<"); at != std::string::npos; at = text.find("$<", at)) {
+    const std::size_t end = text.find('>', at);
+    if (end == std::string::npos) break;
+    text.erase(at, end + 1 - at);
+  }
+  return text;
+}
+
+std::string HostConsole::attachTerminal() {
+  if (attached_ || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return {};
   std::setlocale(LC_ALL, "");
-  if (!terminalUsable()) return;
+  if (std::string problem = terminalProblem(); !problem.empty()) return problem;
   termios saved{};
-  if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
+  if (tcgetattr(STDIN_FILENO, &saved) != 0) return "the terminal's settings cannot be read";
   term_ = newterm(nullptr, stdout, stdin);
-  if (term_ == nullptr) return;
+  if (term_ == nullptr) return "the terminal could not be set up";
   set_term(term_);
   attached_ = true;
   holdTerminalSettings(saved);
   if (raw() == ERR || noecho() == ERR || nonl() == ERR) {
     detach();
-    return;
+    return "the terminal cannot be put into raw mode";
+  }
+  // Without an alternate screen the game was drawn over the shell's; the
+  // last screen then replaces it, status lines and all.
+  if (const char* rmcup = tigetstr(const_cast<char*>("rmcup"));
+      rmcup == nullptr || rmcup == reinterpret_cast<char*>(-1)) {
+    const char* clear = tigetstr(const_cast<char*>("clear"));
+    clearFirst_ =
+        clear != nullptr && clear != reinterpret_cast<char*>(-1) ? withoutPadding(clear) : "";
+  } else {
+    clearFirst_.clear();
   }
   intrflush(stdscr, FALSE);
   utf8_ = MB_CUR_MAX > 1;
   setUpColours();
+  waitFd_ = STDIN_FILENO;
+  if (watchResizes()) {
+    const int poller = epoll_create1(EPOLL_CLOEXEC);
+    epoll_event in{EPOLLIN, {.fd = STDIN_FILENO}};
+    epoll_event resized{EPOLLIN, {.fd = gResizePipe[0]}};
+    if (poller >= 0 && epoll_ctl(poller, EPOLL_CTL_ADD, STDIN_FILENO, &in) == 0 &&
+        epoll_ctl(poller, EPOLL_CTL_ADD, gResizePipe[0], &resized) == 0) {
+      waitFd_ = poller;
+    } else if (poller >= 0) {
+      close(poller);
+    }
+  }
   drawnOnce_ = false;
   cursorShown_ = -1;
   present();
+  return {};
+}
+
+// The text rows of the last screen, plain, for the shell's screen once the
+// console has let go: the closing text or a failure stays readable above the
+// prompt, and the status lines (outside the text window) are not kept.
+std::string HostConsole::lastScreenText() const {
+  int lastUsed = 0;
+  for (int r = 1; r <= screen_.windowBottom(); ++r) {
+    if (!screen_.rowTextTrimmed(r).empty()) lastUsed = r;
+  }
+  std::string text = clearFirst_;
+  for (int r = 1; r <= lastUsed; ++r) {
+    for (const char ch : screen_.rowTextTrimmed(r)) {
+      const auto byte = static_cast<std::uint8_t>(ch);
+      if (utf8_) {
+        appendUtf8(text, byte == 0 ? U' ' : cp437ToUnicode(byte));
+      } else {
+        text += static_cast<char>(asciiGlyph(byte));
+      }
+    }
+    text += "\r\n";
+  }
+  return text;
 }
 
 void HostConsole::detach() {
   if (!attached_) return;
+  const std::string last = lastScreenText();
   attached_ = false;
   restoreHeldTerminal();
   delscreen(term_);
   term_ = nullptr;
+  if (waitFd_ != STDIN_FILENO && waitFd_ >= 0) close(waitFd_);
+  waitFd_ = -1;
+  for (std::size_t done = 0; done < last.size();) {
+    const ssize_t n = write(STDOUT_FILENO, last.data() + done, last.size() - done);
+    if (n <= 0 && errno != EINTR) break;
+    if (n > 0) done += static_cast<std::size_t>(n);
+  }
 }
 
 }  // namespace

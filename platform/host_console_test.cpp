@@ -21,7 +21,8 @@ namespace nox {
 namespace {
 
 // Exit codes a child uses to say which of its checks failed.
-constexpr int kNotAttached = 10, kNotRaw = 11, kNoKeys = 12, kStillAttached = 13, kNotRestored = 14;
+constexpr int kNotAttached = 10, kNotRaw = 11, kNoKeys = 12, kStillAttached = 13, kNotRestored = 14,
+              kNoReason = 15;
 
 bool sameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
@@ -133,7 +134,7 @@ TEST_P(UnusableTerminal, StaysHeadlessAndLeavesTheTerminalAlone) {
     termios before{};
     tcgetattr(STDIN_FILENO, &before);
     auto console = makeHostConsole();
-    console->attachTerminal();
+    if (console->attachTerminal().empty()) return kNoReason;
     if (console->waitFd() != -1) return kStillAttached;
     termios after{};
     tcgetattr(STDIN_FILENO, &after);
@@ -158,7 +159,7 @@ TEST(HostConsole, NotATerminalStaysHeadless) {
     const int devNull = open("/dev/null", O_RDONLY);
     dup2(devNull, STDIN_FILENO);
     auto console = makeHostConsole();
-    console->attachTerminal();
+    if (!console->attachTerminal().empty()) return kNoReason;  // no terminal is no fault
     return console->waitFd() == -1 ? 0 : kStillAttached;
   });
   ASSERT_TRUE(child.started());
@@ -181,8 +182,7 @@ TEST(HostConsole, AttachedDrawsDecodesAndRestores) {
     tcgetattr(STDIN_FILENO, &before);
     {
       auto console = makeHostConsole();
-      console->attachTerminal();
-      if (console->waitFd() != STDIN_FILENO) return kNotAttached;
+      if (!console->attachTerminal().empty() || console->waitFd() < 0) return kNotAttached;
       termios during{};
       tcgetattr(STDIN_FILENO, &during);
       if (!isRaw(during)) return kNotRaw;

@@ -20,7 +20,10 @@ class FakeConsole : public Console {
   TextScreen& screen() override { return screen_; }
   std::string readKey() override;
   bool takeSysopEvent() override;
-  void attachTerminal() override { attached = true; }
+  std::string attachTerminal() override {
+    attached = attachProblem.empty();
+    return attachProblem;
+  }
 
   void pressKeys(std::string_view keys);  // one chunk per byte
   void pressChunk(std::string chunk) { script_.push_back(std::move(chunk)); }
@@ -32,6 +35,7 @@ class FakeConsole : public Console {
   std::string text() const;
 
   bool attached = false;
+  std::string attachProblem;  // what attachTerminal reports; empty: it attaches
 
  private:
   static constexpr const char* kF10 =
