@@ -195,6 +195,10 @@ std::string_view dropFileLayoutName(std::string_view bbsType) {
   return layoutFor(bbsType).name;
 }
 
+bool namesALayout(std::string_view bbsType) {
+  return &layoutFor(bbsType) != &kDefaultLayout;
+}
+
 void readDropFile(DoorState& s) {
   const DropFacts f = layoutFor(s.bbsType).read(s.dropFilePath);
   s.userName = makeNameSafe(f.name);

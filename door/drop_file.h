@@ -14,6 +14,8 @@ namespace nox {
 void readDropFile(DoorState& s);
 // The layout bbsType selects, as the BBS names its file: "DOOR.SYS", ...
 std::string_view dropFileLayoutName(std::string_view bbsType);
+// True for the BBS type words that name a layout of their own.
+bool namesALayout(std::string_view bbsType);
 
 // Before serialOpen: tells the driver where a DOOR32.SYS caller may be (the
 // descriptor for comm types 1 and 2; telnet for 2). Other layouts: nothing.

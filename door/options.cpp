@@ -2,6 +2,9 @@
 
 #include <iomanip>
 
+#include "door/check.h"
+#include "door/door.h"
+#include "platform/clock.h"
 #include "terminal/door_state.h"
 
 namespace nox {
@@ -27,11 +30,19 @@ int takeCharset(OptionCall& call) {
   return 0;
 }
 
+int checkFiles(OptionCall& call) {
+  const std::string config =
+      call.arguments.empty() ? std::string(kDefaultConfigName) : commandTail(call.arguments);
+  return checkSetUp(config, SystemClock().dateText(), call.out);
+}
+
 constexpr OptionRow kOptions[] = {
     {"--help", "--help", "show this text", OptionKind::endsRun, false, showHelp},
     {"--version", "--version", "show the version", OptionKind::endsRun, false, showVersion},
     {"--charset", "--charset=SET CFG", "colour callers get SET: cp437 (default), utf8, detect",
      OptionKind::modifiesRun, true, takeCharset},
+    {"--check", "--check [CFG]", "check the set-up against its files (CFG: Nox.cfg); plays nothing",
+     OptionKind::endsRun, false, checkFiles},
 };
 
 // "--word=value" is found by its word; the value goes to the option.

@@ -70,13 +70,6 @@ std::string logValue(std::string_view text) {
   return out;
 }
 
-// Nodes start the door in directories of their own: the log names files whole.
-std::string wholePath(const std::string& path) {
-  std::error_code ec;
-  const std::filesystem::path whole = std::filesystem::absolute(resolvePath(path), ec);
-  return ec ? path : whole.string();
-}
-
 int minutesPlayed(Door& d) {
   return static_cast<int>((d.clock.monotonicMs() - d.visitStartMs) / 60'000);
 }
@@ -88,6 +81,12 @@ std::string portFacts(const DoorState& s) {
 }
 
 }  // namespace
+
+std::string wholePath(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path whole = std::filesystem::absolute(resolvePath(path), ec);
+  return ec ? path : whole.lexically_normal().string();
+}
 
 std::string_view exitReasonWords(int reason) {
   return wordsOf(kExitWords, reason, "unknown");

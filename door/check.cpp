@@ -1,0 +1,291 @@
+#include "door/check.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "door/config.h"
+#include "door/drop_file.h"
+#include "door/visit_log.h"
+#include "game/instructions.h"
+#include "platform/door_failure.h"
+#include "platform/text_file.h"
+#include "platform/text_rules.h"
+#include "records/player_file.h"
+
+namespace nox {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Findings {
+ public:
+  explicit Findings(std::ostream& out) : out_(out) {}
+  void ok(std::string_view text) { line("ok    ", text); }
+  void warn(std::string_view text) {
+    ++warnings_;
+    line("warn  ", text);
+  }
+  void fail(std::string_view text) {
+    ++failures_;
+    line("FAIL  ", text);
+  }
+  int status() {
+    out_ << '\n'
+         << failures_ << (failures_ == 1 ? " failure, " : " failures, ") << warnings_
+         << (warnings_ == 1 ? " warning" : " warnings") << '\n';
+    return failures_ == 0 ? 0 : 1;
+  }
+
+ private:
+  void line(std::string_view mark, std::string_view text) { out_ << mark << text << '\n'; }
+  std::ostream& out_;
+  int failures_ = 0;
+  int warnings_ = 0;
+};
+
+std::string shown(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
+
+// Writable without writing: the file itself when it is there, else the
+// directory it would be created in.
+std::string whyNotWritable(const std::string& given) {
+  const std::string path = resolvePath(given);
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return "it is a directory";
+  if (fs::exists(path, ec)) return ::access(path.c_str(), W_OK) == 0 ? "" : "the file is read-only";
+  std::string dir = fs::path(path).parent_path().string();
+  if (dir.empty()) dir = ".";
+  if (!fs::is_directory(dir, ec)) return "its directory " + shown(dir) + " does not exist";
+  return ::access(dir.c_str(), W_OK | X_OK) == 0 ? "" : "its directory may not be written";
+}
+
+struct ConfigLine {
+  const char* what;
+  const char* meaning;  // after the value; empty when checked further below
+};
+
+constexpr ConfigLine kConfigLines[] = {
+    {"BBS name", "the closing text returns the caller to it"},
+    {"sysop's first name", "kept, shown nowhere"},
+    {"sysop's last name", "kept, shown nowhere"},
+    {"drop file", ""},
+    {"colour bulletin", ""},
+    {"mono bulletin", ""},
+    {"DTE lock rate", "kept; the door never sets the line's speed"},
+    {"user log", "kept; it changes nothing (the door's own log is nox.log)"},
+};
+
+void checkConfigLines(Findings& f, const DoorState& s) {
+  const std::string* const values[] = {&s.bbsName,      &s.sysopFirstName,    &s.sysopLastName,
+                                       &s.dropFilePath, &s.colorBulletinPath, &s.monoBulletinPath,
+                                       &s.dteLockRate,  &s.userLogOption};
+  for (std::size_t i = 0; i < std::size(kConfigLines); ++i) {
+    const std::string& value = *values[i];
+    std::string text =
+        "line " + std::to_string(i + 1) + ", " + kConfigLines[i].what + ": " + shown(value);
+    if (*kConfigLines[i].meaning != '\0') text += std::string(" - ") + kConfigLines[i].meaning;
+    if (i >= 3 && i <= 5 && value.empty()) {
+      f.fail(text + " - empty: there is no such file");
+    } else if (i >= 3 && i <= 5 && value != trimBlanks(value)) {
+      f.warn(text + " - the blanks around it are part of the name");
+    } else {
+      f.ok(text);
+    }
+  }
+  const std::string& plays = s.playLimit;
+  const std::string limit = "line 9, plays: " + shown(plays);
+  if (plays == "U" || plays == "u") {
+    f.ok(limit + " - unlimited plays a day");
+  } else if (upperCase(trimBlanks(plays)) == "U") {
+    f.warn(limit + " - not exactly U: one visit a day");
+  } else {
+    f.ok(limit + " - one visit a day");
+  }
+}
+
+bool readConfigurationInto(Findings& f, DoorState& s) {
+  try {
+    readConfiguration(s);
+  } catch (const DoorFailure& failure) {
+    f.fail("configuration: " + failureText(failure));
+    return false;
+  }
+  f.ok("configuration " + shown(wholePath(s.commandLine)));
+  checkConfigLines(f, s);
+  return true;
+}
+
+void checkBoardType(Findings& f, DoorState& s) {
+  try {
+    readBoardType(s);
+  } catch (const DoorFailure& failure) {
+    f.fail("BOARD.TXT: " + failureText(failure));
+    return;
+  }
+  const std::string layout(dropFileLayoutName(s.bbsType));
+  if (!fileExists("BOARD.TXT")) {
+    f.ok("BOARD.TXT: none - WILDCAT, the drop file is read as " + layout);
+  } else if (s.bbsType == "WILDCAT" || namesALayout(s.bbsType)) {
+    f.ok("BOARD.TXT: " + shown(s.bbsType) + " - the drop file is read as " + layout);
+  } else {
+    f.warn("BOARD.TXT: " + shown(s.bbsType) + " names no BBS type the door knows - the drop file " +
+           "is read as " + layout);
+  }
+}
+
+void checkPortFile(Findings& f, int port) {
+  const std::string name = "PORT" + std::to_string(port) + ".TXT";
+  if (!fileExists(name)) {
+    f.ok(name + ": none - port " + std::to_string(port) + " is the standard line");
+    return;
+  }
+  try {
+    const std::vector<std::string> lines = readLines(name);
+    if (lines.size() < 2) {
+      f.fail(name + ": " + std::to_string(lines.size()) + " lines, two are needed - a caller on " +
+             "port " + std::to_string(port) + " ends with error 62");
+    } else {
+      f.ok(name + ": port " + shown(lines[0]) + ", interrupt line " + shown(lines[1]) +
+           " - used when the port is " + std::to_string(port));
+    }
+  } catch (const DoorFailure& failure) {
+    f.fail(name + ": " + failureText(failure));
+  }
+}
+
+// A file named for another BBS hints at a wrong BOARD.TXT.
+bool nameFitsLayout(const std::string& path, std::string_view layout) {
+  const std::string name = upperCase(fs::path(path).filename().string());
+  const std::size_t x = layout.find('x');
+  if (x == std::string_view::npos) return name == layout;
+  return name.starts_with(layout.substr(0, x)) && name.ends_with(layout.substr(x + 1));
+}
+
+void checkDropFacts(Findings& f, const DoorState& s, std::string_view layout) {
+  std::string facts = "drop file " + shown(wholePath(s.dropFilePath)) + " as " +
+                      std::string(layout) + ": name " + shown(s.userName) + ", " +
+                      std::to_string(s.minutesLeft) + " minutes, graphics " + shown(s.graphicsMode);
+  if (!s.nodeText.empty()) facts += ", node " + shown(s.nodeText);
+  facts += s.localMode == 1 ? ", local logon" : ", port " + shown(s.portText);
+  f.ok(facts);
+  if (!nameFitsLayout(s.dropFilePath, layout)) {
+    f.warn("drop file: its name is not " + std::string(layout) + " - does BOARD.TXT name the " +
+           "right BBS type?");
+  }
+  if (s.localMode == 1) {
+    f.warn("drop file: a local logon - the game plays on this console, no line is used");
+  } else if (s.portNumber == 0) {
+    f.fail("drop file: port " + shown(s.portText) + " reaches no port - the caller would get " +
+           "nothing");
+  } else if (s.portNumber <= 4) {
+    f.ok("port " + std::to_string(s.portNumber) + ": the line the BBS starts the door on");
+  } else {
+    f.ok("port " + std::to_string(s.portNumber) + ": the UART device at that I/O address");
+  }
+  if (s.userName.empty()) f.fail("drop file: the name is empty - the caller would play as nobody");
+  if (s.minutesLeft <= 0) {
+    f.fail("drop file: " + std::to_string(s.minutesLeft) +
+           " minutes - the visit would end at its first minute");
+  }
+  if (s.graphicsMode != "COLOR" && s.graphicsMode != "MONO") {
+    f.warn("drop file: graphics " + shown(s.graphicsMode) + " is neither COLOR nor MONO - plain " +
+           "text for the caller");
+  }
+}
+
+void checkDropFile(Findings& f, DoorState& s) {
+  const std::string layout(dropFileLayoutName(s.bbsType));
+  if (s.dropFilePath.empty()) return;
+  if (!fileExists(s.dropFilePath)) {
+    f.warn("drop file " + shown(wholePath(s.dropFilePath)) + ": not there now - the BBS writes " +
+           "it when a caller enters");
+    return;
+  }
+  try {
+    readDropFile(s);
+    if (s.localMode == 0) applyPortFiles(s);
+  } catch (const DoorFailure& failure) {
+    f.fail("drop file as " + layout + ": " + failureText(failure));
+    return;
+  }
+  checkDropFacts(f, s, layout);
+}
+
+void checkPlayerFile(Findings& f) {
+  PlayerTable table;
+  try {
+    table = readPlayerTable();
+  } catch (const DoorFailure& failure) {
+    f.fail(std::string(kPlayerFileName) + ": " + failureText(failure));
+    return;
+  }
+  const PlayerEntry& champion = table.slot(1);
+  std::string text =
+      std::string(kPlayerFileName) + ": loads, " + std::to_string(table.lastSlot - 1) + " players";
+  text += champion.name.empty()
+              ? std::string(", no champion yet")
+              : ", champion " + shown(champion.name) + " with" + champion.scoreText;
+  if (!champion.lastPlayed.empty()) text += ", this month began " + champion.lastPlayed;
+  f.ok(text);
+  if (table.tableFull) f.warn(std::string(kPlayerFileName) + ": full - a new caller finds no room");
+}
+
+void checkInstructions(Findings& f) {
+  const std::string name(kInstructionsFile);
+  try {
+    const std::size_t records = parseInstructions(readAll(name)).size();
+    f.ok(name + ": " + std::to_string(records) + " lines for the instructions screen");
+  } catch (const DoorFailure& failure) {
+    f.fail(name + ": " + failureText(failure) + " - choosing the instructions would end the visit");
+  }
+}
+
+void checkWritable(Findings& f, const std::string& what, const std::string& path) {
+  const std::string why = whyNotWritable(path);
+  const std::string text = what + " " + shown(wholePath(path));
+  if (why.empty()) {
+    f.ok(text + ": can be written");
+  } else {
+    f.fail(text + ": cannot be written - " + why);
+  }
+}
+
+}  // namespace
+
+int checkSetUp(const std::string& configArgument, std::string_view today, std::ostream& out) {
+  Findings f(out);
+  DoorState s;
+  s.commandLine = upperCase(trimLeadingBlanks(configArgument));
+  out << "What \"noxman " << configArgument << "\" would meet in " << fs::current_path().string()
+      << " on " << today << ":\n\n";
+  const bool local = s.commandLine == "LOCAL";
+  bool configured = false;
+  if (local) {
+    f.ok("LOCAL: no configuration, BOARD.TXT, port or drop file is read");
+  } else {
+    configured = readConfigurationInto(f, s);
+    checkBoardType(f, s);
+    checkPortFile(f, 3);
+    checkPortFile(f, 4);
+    if (configured) checkDropFile(f, s);
+  }
+  checkPlayerFile(f);
+  checkInstructions(f);
+  const std::string here = fs::current_path().string();
+  if (::access(".", W_OK | X_OK) == 0) {
+    f.ok("door directory " + shown(here) + ": can be written");
+  } else {
+    f.fail("door directory " + shown(here) +
+           ": cannot be written - no nox.dat, nox.Err or nox.log");
+  }
+  if (fileExists(kPlayerFileName)) checkWritable(f, "player file", kPlayerFileName);
+  if (configured) {
+    checkWritable(f, "colour bulletin", s.colorBulletinPath);
+    checkWritable(f, "mono bulletin", s.monoBulletinPath);
+  }
+  return f.status();
+}
+
+}  // namespace nox

@@ -1,0 +1,18 @@
+#pragma once
+// "noxman --check [CFG]": the start-up walked against the files as they are
+// now, each finding on a line of its own marked ok, warn or FAIL. Nothing is
+// played and nothing is written: no nox.Err, no nox.log, no lock file.
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace nox {
+
+// configArgument as the door would take it on its command line (the words
+// joined by blanks; LOCAL for the local game); today is MM-DD-YYYY.
+// Returns 0 when nothing failed, 1 otherwise.
+int checkSetUp(const std::string& configArgument, std::string_view today, std::ostream& out);
+
+inline constexpr const char* kDefaultConfigName = "Nox.cfg";
+
+}  // namespace nox

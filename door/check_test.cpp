@@ -1,0 +1,229 @@
+#include "door/check.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace nox {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+std::string doorSys(const std::string& port, const std::string& name, const std::string& minutes) {
+  std::string text;
+  for (int line = 1; line <= 20; ++line) {
+    if (line == 1) text += port;
+    if (line == 4) text += "2";
+    if (line == 10) text += name;
+    if (line == 19) text += minutes;
+    if (line == 20) text += "GR";
+    text += "\r\n";
+  }
+  return text;
+}
+
+std::string config(const std::string& dropFile, const std::string& bulletinDir = ".") {
+  return "THE CAVE\r\nSam\r\nSysop\r\n" + dropFile + "\r\n" + bulletinDir + "/color.ans\r\n" +
+         bulletinDir + "/mono.asc\r\nNO\r\nN\r\nO\r\n";
+}
+
+// A GAP board's door directory on node 2 that checks clean.
+const std::map<std::string, std::string> kGoodDoor = {
+    {"Nox.cfg", config("DOOR.SYS")},
+    {"board.txt", "GAP\r\n"},
+    {"DOOR.SYS", doorSys("COM1:", "JOHN SMITH", "45")},
+    {"nox.dat",
+     "\"ANN\",\"03-01-1990\",\" 9000\"\r\n\"BOB\",\"03-02-1990\",\" 1200\"\r\n"
+     "\"JOHN SMITH\",\"03-14-1990\",\" 800\"\r\n"},
+    {"nox.txt", "\"How to play\",15\r\n\"@\",0\r\n"},
+};
+
+// Names, sizes and modification times: a check may change none of them.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    struct stat st {};
+    ::stat(e.path().c_str(), &st);
+    files[e.path().string()] = std::to_string(st.st_size) + "@" +
+                               std::to_string(st.st_mtim.tv_sec) + "." +
+                               std::to_string(st.st_mtim.tv_nsec);
+  }
+  return files;
+}
+
+struct Case {
+  const char* what;
+  std::map<std::string, std::string> changes;  // an empty text removes the file
+  std::string argument;
+  int status;
+  std::vector<std::string> lines;  // each must be a line of the output
+};
+
+const std::string kDropFacts =
+    "drop file \"%/DOOR.SYS\" as DOOR.SYS: name \"JOHN SMITH\", 43 minutes, graphics \"COLOR\", "
+    "node \"2\", port \"1\"";
+
+TEST(CheckTest, EachSetUpGivesItsFindingsAndWritesNothing) {
+  const Case cases[] = {
+      {"good",
+       {},
+       "Nox.cfg",
+       0,
+       {"ok    configuration \"%/Nox.cfg\"",
+        "ok    line 1, BBS name: \"THE CAVE\" - the closing text returns the caller to it",
+        "ok    line 9, plays: \"O\" - one visit a day",
+        "ok    BOARD.TXT: \"GAP\" - the drop file is read as DOOR.SYS",
+        "ok    PORT3.TXT: none - port 3 is the standard line", "ok    " + kDropFacts,
+        "ok    port 1: the line the BBS starts the door on",
+        "ok    nox.dat: loads, 2 players, champion \"ANN\" with 9000, this month began 03-01-1990",
+        "ok    nox.txt: 2 lines for the instructions screen",
+        "ok    door directory \"%\": can be written",
+        "ok    colour bulletin \"%/color.ans\": can be written", "0 failures, 0 warnings"}},
+      {"configuration named in other letters, as the BBS hands it in capitals",
+       {},
+       "nox.CFG",
+       0,
+       {"ok    configuration \"%/Nox.cfg\""}},
+      {"no configuration",
+       {{"Nox.cfg", ""}},
+       "Nox.cfg",
+       1,
+       {"FAIL  configuration: error 53 (file not found): open for reading \"NOX.CFG\": No such "
+        "file or directory",
+        "1 failure, 0 warnings"}},
+      {"eight configuration lines",
+       {{"Nox.cfg", "A\r\nB\r\nC\r\nD\r\nE\r\nF\r\nG\r\nH\r\n"}},
+       "Nox.cfg",
+       1,
+       {"FAIL  configuration: error 62 (input past end of file): read 9 lines of \"Nox.cfg\": the "
+        "file has 8 lines"}},
+      {"drop file not written yet",
+       {{"DOOR.SYS", ""}},
+       "Nox.cfg",
+       0,
+       {"warn  drop file \"%/DOOR.SYS\": not there now - the BBS writes it when a caller enters",
+        "0 failures, 1 warning"}},
+      {"port without a number",
+       {{"DOOR.SYS", doorSys("COM5", "JOHN SMITH", "45")}},
+       "Nox.cfg",
+       1,
+       {"FAIL  drop file: port \"COM5\" reaches no port - the caller would get nothing"}},
+      {"port without the colon plays",
+       {{"DOOR.SYS", doorSys("COM1", "JOHN SMITH", "45")}},
+       "Nox.cfg",
+       0,
+       {"ok    " + kDropFacts}},
+      {"empty name",
+       {{"DOOR.SYS", doorSys("COM1:", "  ", "45")}},
+       "Nox.cfg",
+       1,
+       {"FAIL  drop file: the name is empty - the caller would play as nobody"}},
+      {"no time left",
+       {{"DOOR.SYS", doorSys("COM1:", "JOHN SMITH", "2")}},
+       "Nox.cfg",
+       1,
+       {"FAIL  drop file: 0 minutes - the visit would end at its first minute"}},
+      {"local logon",
+       {{"DOOR.SYS", doorSys("COM0:", "JOHN SMITH", "45")}},
+       "Nox.cfg",
+       0,
+       {"warn  drop file: a local logon - the game plays on this console, no line is used"}},
+      {"truncated drop file",
+       {{"DOOR.SYS", "COM1:\r\n\r\n"}},
+       "Nox.cfg",
+       1,
+       {"FAIL  drop file as DOOR.SYS: error 62 (input past end of file): read line 10 of "
+        "\"DOOR.SYS\": the file has 2 lines"}},
+      {"unknown BBS type",
+       {{"board.txt", "PCBOARD\r\n"}},
+       "Nox.cfg",
+       1,  // DOOR.SYS read as CALLINFO.BBS: port line 29 is empty
+       {"warn  BOARD.TXT: \"PCBOARD\" names no BBS type the door knows - the drop file is read as "
+        "CALLINFO.BBS",
+        "warn  drop file: its name is not CALLINFO.BBS - does BOARD.TXT name the right BBS type?"}},
+      {"short port file",
+       {{"PORT3.TXT", "4\r\n"}},
+       "Nox.cfg",
+       1,
+       {"FAIL  PORT3.TXT: 1 lines, two are needed - a caller on port 3 ends with error 62"}},
+      {"port file moves the port",
+       {{"DOOR.SYS", doorSys("COM3:", "JOHN SMITH", "45")}, {"PORT3.TXT", "1016\r\n4\r\n"}},
+       "Nox.cfg",
+       0,
+       {"ok    PORT3.TXT: port \"1016\", interrupt line \"4\" - used when the port is 3",
+        "ok    port 1016: the UART device at that I/O address"}},
+      {"no player file",
+       {{"nox.dat", ""}},
+       "Nox.cfg",
+       1,
+       {"FAIL  nox.dat: error 53 (file not found): open for reading \"nox.dat\": No such file or "
+        "directory"}},
+      {"no instructions",
+       {{"nox.txt", ""}},
+       "Nox.cfg",
+       1,
+       {"FAIL  nox.txt: error 53 (file not found): open for reading \"nox.txt\": No such file or "
+        "directory - choosing the instructions would end the visit"}},
+      {"bulletins in a missing directory",
+       {{"Nox.cfg", config("DOOR.SYS", "bull")}},
+       "Nox.cfg",
+       1,
+       {"FAIL  colour bulletin \"%/bull/color.ans\": cannot be written - its directory \"bull\" "
+        "does not exist"}},
+      {"another BBS type's door directory",
+       {{"board.txt", "QBBS\r\n"},
+        {"Nox.cfg", config("DORINFO2.DEF")},
+        {"DORINFO2.DEF", "\r\n\r\n\r\nCOM2\r\n\r\n\r\nAnn\r\nLee\r\n\r\n1\r\n\r\n30\r\n"}},
+       "Nox.cfg",
+       0,
+       {"ok    BOARD.TXT: \"QBBS\" - the drop file is read as DORINFOx.DEF",
+        "ok    drop file \"%/DORINFO2.DEF\" as DORINFOx.DEF: name \"Ann Lee\", 28 minutes, "
+        "graphics \"COLOR\", port \"2\""}},
+      {"drop file of another BBS type",
+       {{"Nox.cfg", config("DORINFO2.DEF")},
+        {"DORINFO2.DEF", "\r\n\r\n\r\nCOM2\r\n\r\n\r\nAnn\r\nLee\r\n\r\n1\r\n\r\n30\r\n"}},
+       "Nox.cfg",
+       1,
+       {"warn  drop file: its name is not DOOR.SYS - does BOARD.TXT name the right BBS type?"}},
+      {"local game",
+       {{"Nox.cfg", ""}, {"DOOR.SYS", ""}},
+       "local",
+       0,
+       {"ok    LOCAL: no configuration, BOARD.TXT, port or drop file is read",
+        "0 failures, 0 warnings"}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::map<std::string, std::string> files = kGoodDoor;
+    for (const auto& [name, bytes] : c.changes) files[name] = bytes;
+    for (const auto& [name, bytes] : files) {
+      if (!bytes.empty()) dir.write(name, bytes);
+    }
+    const auto before = snapshot(dir.path());
+    std::ostringstream out;
+    EXPECT_EQ(checkSetUp(c.argument, "03-15-1990", out), c.status) << c.what << "\n" << out.str();
+    EXPECT_EQ(snapshot(dir.path()), before) << c.what;
+
+    const std::string here = fs::current_path().string();
+    std::string text = "\n" + out.str();
+    EXPECT_TRUE(text.starts_with("\nWhat \"noxman " + c.argument + "\" would meet in " + here +
+                                 " on 03-15-1990:\n\n"))
+        << text;
+    for (std::string line : c.lines) {
+      for (std::size_t at; (at = line.find('%')) != std::string::npos;) line.replace(at, 1, here);
+      EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos) << c.what << ": no line\n"
+                                                                  << line << "\nin" << text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace nox
