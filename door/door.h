@@ -10,6 +10,15 @@
 
 namespace nox {
 
+// How long the end of a visit waits for a caller still on the line: for the
+// line to take the last output, and, after a closing text no pause prompt
+// came before, until the caller has had holdMs (from the last write) to
+// read it. Tests shorten them.
+struct CloseWaits {
+  int drainMs = 1000;
+  int holdMs = 2000;
+};
+
 struct Door : Game {
   using Game::Game;
   // Once the error trap has run, a further failure ends the program at once.
@@ -27,6 +36,7 @@ struct Door : Game {
   std::ostream* separateError = nullptr;
   // Why a LOCAL game could not begin: the terminal cannot show the screen.
   std::string consoleProblem;
+  CloseWaits closeWaits;
 };
 
 // Program status of a run.

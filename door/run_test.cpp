@@ -161,6 +161,64 @@ TEST_F(ShutdownTest, ScoreBoardQuestionOnlyAtTheEndOfTheDay) {
   }
 }
 
+// The last screen is drained for every caller on a line; it is also held
+// for the reader after the closing texts that no pause prompt came before.
+TEST_F(ShutdownTest, LastScreenIsDrainedAndHeldWhereNoPauseCameBefore) {
+  struct Case {
+    int reason;
+    bool held;
+  };
+  const Case cases[] = {
+      {exitNoRoom, true},      {exitOncePerDay, true}, {exitIdle, true},  {exitTimeUp, true},
+      {exitSysopRecall, true}, {exitBeaten, true},     {exitQuit, false}, {exitFailure, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    DoorFixture fresh;
+    endingVisit(fresh);
+    fresh.door.state.exitReason = c.reason;
+    const std::int64_t start = fresh.clock.nowMs;
+    closeVisit(fresh.door);
+    EXPECT_EQ(fresh.serial.drains, std::vector<int>{fresh.door.closeWaits.drainMs});
+    EXPECT_EQ(fresh.serial.flushedUpTo, fresh.serial.sent.size()) << "the closing text went out";
+    const std::int64_t waited = fresh.clock.nowMs - start;
+    if (c.held) {
+      EXPECT_GE(waited, fresh.door.closeWaits.holdMs);
+    } else {
+      EXPECT_LT(waited, fresh.door.closeWaits.holdMs);
+    }
+    EXPECT_EQ(fresh.serial.closeCount, 1);
+  }
+}
+
+TEST_F(ShutdownTest, NoWaitWithoutACallerOnALine) {
+  for (bool localLogon : {true, false}) {
+    DoorFixture fresh;
+    endingVisit(fresh);
+    if (localLogon) {
+      fresh.door.state.localMode = 1;  // LOCAL, a local logon, or the carrier gone
+    } else {
+      fresh.door.state.portNumber = 0;  // a drop file naming no port
+    }
+    fresh.door.state.exitReason = exitSysopRecall;
+    const std::int64_t start = fresh.clock.nowMs;
+    EXPECT_EQ(closeVisit(fresh.door), statusVisitEnded);
+    EXPECT_TRUE(fresh.serial.drains.empty()) << localLogon;
+    EXPECT_EQ(fresh.clock.nowMs, start) << localLogon;
+  }
+}
+
+TEST_F(ShutdownTest, AHangUpEndsTheHoldAtOnceAndSavesNothingMore) {
+  door.state.exitReason = exitOncePerDay;
+  const std::string before = dir.read("nox.dat");
+  serial.dropCarrierOnDrain = true;  // the caller goes once the closing text is out
+  const std::int64_t start = clock.nowMs;
+  EXPECT_EQ(closeVisit(door), statusVisitEnded);
+  EXPECT_LT(clock.nowMs - start, door.closeWaits.holdMs);
+  EXPECT_EQ(door.state.exitReason, exitOncePerDay) << "a hang-up after the text ends no new run";
+  EXPECT_EQ(dir.read("nox.dat"), before);
+}
+
 TEST_F(ShutdownTest, AnsweringNSkipsTheScoreBoard) {
   door.state.exitReason = exitEndOfDay;
   serial.arriveKeys("n");

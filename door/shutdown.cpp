@@ -1,3 +1,6 @@
+#include <array>
+#include <cstdint>
+
 #include "door/door.h"
 #include "terminal/input.h"
 #include "terminal/output.h"
@@ -34,6 +37,32 @@ void closingText(Door& d) {
   sendLineIn(d, Colour::white, "");
 }
 
+// Endings whose closing text follows no pause prompt: without a moment's
+// hold the BBS would draw its own screen over them at once.
+bool endsUnread(int reason) {
+  return reason == exitNoRoom || reason == exitOncePerDay || reason == exitIdle ||
+         reason == exitTimeUp || reason == exitSysopRecall || reason == exitBeaten;
+}
+
+// Keys typed now are thrown away; a hang-up ends the hold at once.
+void holdScreen(Door& d, std::int64_t untilMs) {
+  while (d.serial.serialCarrierLost() == 0) {
+    const std::int64_t left = untilMs - d.clock.monotonicMs();
+    if (left <= 0) return;
+    const std::array<int, 1> fds{d.serial.waitFd()};
+    d.clock.waitForInput(fds, left);
+    if (d.serial.serialDataWaiting() != 0) d.serial.serialFlushInput();
+  }
+}
+
+// Only for a caller on a line: not LOCAL, not a local logon, not port 0.
+void letTheCallerRead(Door& d, int reason) {
+  if (d.state.localMode != 0 || d.state.portNumber == 0) return;
+  const std::int64_t wroteAt = d.clock.monotonicMs();
+  d.serial.serialDrain(d.closeWaits.drainMs);
+  if (endsUnread(reason)) holdScreen(d, wroteAt + d.closeWaits.holdMs);
+}
+
 }  // namespace
 
 void shutdownDoor(Door& d) {
@@ -45,6 +74,7 @@ void shutdownDoor(Door& d) {
     if (reason == exitEndOfDay) offerScoreBoard(d);
   }
   closingText(d);
+  letTheCallerRead(d, reason);
   if (d.state.localMode == 0) d.serial.serialClose();
 }
 

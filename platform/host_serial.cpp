@@ -56,6 +56,12 @@ class HostSerial final : public SerialDriver {
   void serialSend(std::string_view text) override {
     if (line_) line_->serialSend(text);
   }
+  void serialFlush() override {
+    if (line_) line_->serialFlush();
+  }
+  void serialDrain(int timeoutMs) override {
+    if (line_) line_->serialDrain(timeoutMs);
+  }
   int serialCarrierLost() override { return line_ ? line_->serialCarrierLost() : 0; }
   int serialDataWaiting() override { return line_ ? line_->serialDataWaiting() : 0; }
   int serialReadByte() override { return line_ ? line_->serialReadByte() : 0; }

@@ -25,8 +25,15 @@ class SerialDriver {
   // A device that cannot be had throws DoorFailure (68 device unavailable).
   virtual void serialOpen(int port, int irq, int wordLength, int parity, std::int32_t speed,
                           int flowControl) = 0;
-  // Every byte in order; drops the rest once the carrier is lost.
+  // Every byte in order; drops the rest once the carrier is lost. A line
+  // may collect the bytes until serialFlush, so a screen leaves in one write.
   virtual void serialSend(std::string_view text) = 0;
+  // Writes out what serialSend collected. The door calls it before it
+  // waits for a key and before it ends; serialClose implies it.
+  virtual void serialFlush() {}
+  // Flushes, then waits until the far side has taken the output, at most
+  // timeoutMs; a hang-up ends the wait at once.
+  virtual void serialDrain(int timeoutMs) { (void)timeoutMs; }
   // 1 when a port is open and the carrier is gone.
   virtual int serialCarrierLost() = 0;
   // Nonzero when a received byte is buffered; 0 with no port or no carrier.

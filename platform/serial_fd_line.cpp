@@ -1,6 +1,9 @@
 #include "platform/serial_fd_line.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,10 +17,10 @@ namespace {
 
 constexpr unsigned char kXon = 17;
 constexpr unsigned char kXoff = 19;
-// Small writes keep the reaction to a caller's XOFF quick.
-constexpr std::size_t kSendChunk = 256;
-// Bounds a flush on a line that never runs dry (a flooding caller).
+// Bounds a flush, or one pump, on a line that never runs dry (a flooding caller).
 constexpr std::size_t kFlushDrainLimit = 64 * 1024;
+// How often a drain looks again whether the far side has taken the output.
+constexpr int kDrainPollMs = 10;
 
 std::int64_t nowMs() {
   return SystemClock().monotonicMs();
@@ -39,11 +42,16 @@ void FdLine::beginLine(int readFd, int writeFd, FlowOptions flow) {
   flow_ = flow;
   head_ = count_ = 0;
   heldByCaller_ = callerPaused_ = false;
+  out_.clear();
+  telnetIn_ = TelnetFilter();
+  enterIn_ = EnterFilter();
   lost_ = false;
   open_ = true;
 }
 
 void FdLine::endLine() {
+  serialFlush();
+  out_.clear();
   open_ = false;
   lost_ = false;
   readFd_ = writeFd_ = -1;
@@ -53,34 +61,57 @@ void FdLine::endLine() {
 void FdLine::loseCarrier() {
   lost_ = true;
   head_ = count_ = 0;
+  out_.clear();
 }
 
 void FdLine::accept(const unsigned char* bytes, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char b = bytes[i];
+  std::string_view raw(reinterpret_cast<const char*>(bytes), n);
+  std::string data;
+  if (telnet_) {
+    telnetIn_.push(raw, data);
+    raw = data;
+  }
+  std::string keys;
+  for (char c : raw) {
+    const auto b = static_cast<unsigned char>(c);
     if (flow_.filterCallerFlow && (b == kXon || b == kXoff)) {
       heldByCaller_ = b == kXoff;
       if (heldByCaller_) heldSinceMs_ = nowMs();
       continue;
     }
-    buffer_[(head_ + count_) % kReceiveCapacity] = b;
+    keys += c;
+  }
+  std::string normalised;
+  enterIn_.push(keys, normalised);
+  store(normalised);
+}
+
+// A full buffer gives up its oldest bytes: they are type-ahead the next
+// question throws away anyway, and reading on keeps an XON or a hang-up
+// behind them in sight.
+void FdLine::store(std::string_view bytes) {
+  for (char c : bytes) {
+    if (count_ == kReceiveCapacity) {
+      head_ = (head_ + 1) % kReceiveCapacity;
+      --count_;
+    }
+    buffer_[(head_ + count_) % kReceiveCapacity] = static_cast<unsigned char>(c);
     ++count_;
   }
 }
 
-// Reads only into free room, so a flood stays in the kernel (and, with flow
-// control, is paused there) instead of growing the door's memory.
+// Reads whatever the kernel holds, bounded so a flood cannot keep it here.
 void FdLine::pump() {
   if (!open_ || lost_) return;
   lastPumpMs_ = nowMs();
   if (hangupSignalled()) return loseCarrier();
   std::array<unsigned char, kReceiveCapacity> chunk;
-  while (count_ < kReceiveCapacity) {
-    const std::size_t room = kReceiveCapacity - count_;
-    const ssize_t n = ::read(readFd_, chunk.data(), room);
+  for (std::size_t taken = 0; taken < kFlushDrainLimit;) {
+    const ssize_t n = ::read(readFd_, chunk.data(), chunk.size());
     if (n > 0) {
       accept(chunk.data(), static_cast<std::size_t>(n));
-      if (static_cast<std::size_t>(n) < room) break;
+      taken += static_cast<std::size_t>(n);
+      if (static_cast<std::size_t>(n) < chunk.size()) break;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -162,12 +193,10 @@ bool FdLine::callerHoldsXoff(std::int64_t now) {
 }
 
 // Sleeps until the line may take bytes, the caller's XON may have come, a
-// hang-up is signalled, or untilMs passes. With a full buffer the reading
-// side is watched only for a hang-up: its bytes could not be taken anyway.
+// hang-up is signalled, or untilMs passes.
 void FdLine::waitUntilSendable(bool paused, std::int64_t untilMs) {
-  const short readEvents = count_ < kReceiveCapacity ? POLLIN : 0;
   pollfd fds[3] = {
-      {readFd_, readEvents, 0}, {paused ? -1 : writeFd_, POLLOUT, 0}, {hangupWakeFd(), POLLIN, 0}};
+      {readFd_, POLLIN, 0}, {paused ? -1 : writeFd_, POLLOUT, 0}, {hangupWakeFd(), POLLIN, 0}};
   ::poll(fds, 3, pollMs(untilMs - nowMs()));
   for (int i = 0; i < 2; ++i) {
     if (fds[i].revents & (POLLHUP | POLLERR | POLLNVAL)) loseCarrier();
@@ -175,13 +204,23 @@ void FdLine::waitUntilSendable(bool paused, std::int64_t untilMs) {
 }
 
 void FdLine::serialSend(std::string_view text) {
+  if (!open_ || lost_) return;
+  if (telnet_) {
+    TelnetFilter::escape(text, out_);
+  } else {
+    out_ += text;
+  }
+  if (out_.size() >= kCollectLimit) serialFlush();
+}
+
+// One write for all that was collected when the kernel takes it; only what
+// it refuses waits, and a caller's XOFF holds that rest.
+void FdLine::serialFlush() {
   std::size_t done = 0;
   std::int64_t lastProgressMs = nowMs();
   bool released = false;
-  bool waited = false;
-  while (open_ && !lost_ && done < text.size()) {
-    // A caller's XOFF is looked for at least once a millisecond, not before
-    // every fragment: the door sends many small ones.
+  bool waited = true;  // an XOFF may have come since the last look
+  while (open_ && !lost_ && done < out_.size()) {
     if (waited || nowMs() != lastPumpMs_) pump();
     if (lost_) return;
     waited = false;
@@ -192,8 +231,7 @@ void FdLine::serialSend(std::string_view text) {
       waited = true;
       continue;
     }
-    const std::size_t len = std::min(kSendChunk, text.size() - done);
-    const ssize_t n = ::write(writeFd_, text.data() + done, len);
+    const ssize_t n = ::write(writeFd_, out_.data() + done, out_.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
       lastProgressMs = now;
@@ -209,6 +247,40 @@ void FdLine::serialSend(std::string_view text) {
     }
     waitUntilSendable(false, lastProgressMs + stallLimitMs_);
     waited = true;
+  }
+  out_.clear();
+}
+
+int FdLine::untakenOutput() {
+  struct stat st {};
+  if (::fstat(writeFd_, &st) != 0) return 0;
+  int queued = 0;
+  if (S_ISFIFO(st.st_mode)) return ::ioctl(writeFd_, FIONREAD, &queued) == 0 ? queued : 0;
+  // Unix 98 pseudo-terminal slaves: what the master has not read yet is
+  // not visible from this side.
+  if (S_ISCHR(st.st_mode) && major(st.st_rdev) >= 136 && major(st.st_rdev) <= 143) return -1;
+  if (S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode)) {
+    return ::ioctl(writeFd_, TIOCOUTQ, &queued) == 0 ? queued : 0;
+  }
+  return 0;
+}
+
+// Where the kernel cannot tell whether the far side has read, the whole
+// bound is waited: a BBS that stops relaying when the door exits would
+// otherwise lose the last screen.
+void FdLine::serialDrain(int timeoutMs) {
+  serialFlush();
+  const std::int64_t untilMs = nowMs() + timeoutMs;
+  while (open_ && !lost_) {
+    const int untaken = untakenOutput();
+    const std::int64_t left = untilMs - nowMs();
+    if (untaken == 0 || left <= 0) return;
+    pollfd fds[2] = {{readFd_, POLLIN | POLLRDHUP, 0}, {hangupWakeFd(), POLLIN, 0}};
+    const std::int64_t step = untaken < 0 ? left : std::min<std::int64_t>(left, kDrainPollMs);
+    if (::poll(fds, 2, pollMs(step)) > 0) {
+      pump();
+      if (!lost_) probeHangup();
+    }
   }
 }
 

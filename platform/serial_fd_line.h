@@ -1,16 +1,25 @@
 #pragma once
 // The part both real line backends share: a 1024-byte receive buffer filled
-// from a non-blocking descriptor, flow control by thresholds, sending that
-// never blocks forever, and the sticky carrier-lost state.
+// from a non-blocking descriptor, flow control by thresholds, output
+// collected until serialFlush and then written in as few writes as the
+// kernel takes, sending that never blocks forever, and the sticky
+// carrier-lost state.
+//
+// Received bytes pass, in this order, the telnet filter (when switched on),
+// the XON/XOFF filter, and the Enter/Backspace filter, so the door above
+// reads CR for every client's Enter and 8 for its Backspace.
 //
 // A backend prepares its descriptors (raw mode, O_NONBLOCK) and then calls
 // beginLine(); endLine() forgets them again, the backend restores its settings.
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "platform/enter_filter.h"
 #include "platform/serial_driver.h"
+#include "platform/telnet_filter.h"
 
 namespace nox {
 
@@ -23,8 +32,14 @@ class FdLine : public SerialDriver {
   // door stops waiting: a held XOFF is then ignored, a line that takes
   // nothing at all counts as hung up.
   static constexpr std::int64_t kDefaultStallLimitMs = 60'000;
+  // Collected output beyond this is written at once: the largest screen,
+  // even three times wider in UTF-8, stays below it.
+  static constexpr std::size_t kCollectLimit = 16 * 1024;
 
+  // Collects; the bytes leave at serialFlush, at the collect limit or at close.
   void serialSend(std::string_view text) override;
+  void serialFlush() override;
+  void serialDrain(int timeoutMs) override;
   int serialCarrierLost() override;
   int serialDataWaiting() override;
   int serialReadByte() override;
@@ -34,6 +49,9 @@ class FdLine : public SerialDriver {
   // Tests shorten the stall limit instead of waiting a minute.
   void setStallLimitMs(std::int64_t ms) { stallLimitMs_ = ms; }
   bool isOpen() const { return open_; }
+  // A socket line speaking the telnet data stream: commands are taken out
+  // of what arrives and byte 255 is sent as IAC IAC. Kept across serialOpen.
+  void setTelnet(bool on) { telnet_ = on; }
 
  protected:
   struct FlowOptions {
@@ -51,6 +69,9 @@ class FdLine : public SerialDriver {
   virtual bool releaseHeldOutput() { return false; }
   // Discards what the kernel still holds after the non-blocking drain.
   virtual void discardKernelInput() {}
+  // Bytes written that the far side has not taken yet; -1 when the kernel
+  // cannot tell (a pseudo-terminal).
+  virtual int untakenOutput();
 
   int readFd() const { return readFd_; }
   int writeFd() const { return writeFd_; }
@@ -59,6 +80,7 @@ class FdLine : public SerialDriver {
  private:
   void pump();
   void accept(const unsigned char* bytes, std::size_t n);
+  void store(std::string_view bytes);
   void probeHangup();
   void waitUntilSendable(bool paused, std::int64_t untilMs);
   bool callerHoldsXoff(std::int64_t now);
@@ -72,6 +94,10 @@ class FdLine : public SerialDriver {
   std::array<unsigned char, kReceiveCapacity> buffer_{};
   std::size_t head_ = 0;
   std::size_t count_ = 0;
+  std::string out_;
+  bool telnet_ = false;
+  TelnetFilter telnetIn_;
+  EnterFilter enterIn_;
   bool heldByCaller_ = false;
   std::int64_t heldSinceMs_ = 0;
   bool callerPaused_ = false;

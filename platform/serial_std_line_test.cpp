@@ -148,16 +148,51 @@ class StdLineTest : public ::testing::TestWithParam<Kind> {
 INSTANTIATE_TEST_SUITE_P(Kinds, StdLineTest,
                          ::testing::Values(Kind::pty, Kind::pipes, Kind::socket), kindName);
 
-TEST_P(StdLineTest, EveryByteValueTravelsBothWaysExactly) {
+// Out, every byte goes as sent; in, only Enter and Backspace are made the
+// door's own: a lone LF is CR, DEL is backspace.
+TEST_P(StdLineTest, EveryByteValueTravelsBothWays) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
   serial_->serialOpen(1, 0, 0, 0, 0, 0);  // no flow control: 17 and 19 are data
   serial_->serialSend(all);
+  serial_->serialFlush();
   EXPECT_EQ(readFor(line_.callerIn, 2000, all.size()), all);
   writeAll(line_.callerOut, all);
-  EXPECT_EQ(readDoor(all.size()), all);
+  std::string expected = all;
+  expected['\n'] = '\r';
+  expected[127] = '\b';
+  EXPECT_EQ(readDoor(all.size()), expected);
   EXPECT_EQ(serial_->serialReadByte(), 0) << "an empty buffer reads as 0";
   EXPECT_EQ(serial_->serialCarrierLost(), 0);
+}
+
+// Each way a client sends Enter arrives as one CR, also when its two bytes
+// come in separate writes.
+TEST_P(StdLineTest, EnterAsClientsSendItIsOneCarriageReturn) {
+  serial_->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+  using namespace std::string_view_literals;
+  for (std::string_view enter : {"\r"sv, "\r\n"sv, "\r\0"sv, "\n"sv}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(enter)));
+    writeAll(line_.callerOut, std::string("1") + std::string(enter) + "2");
+    EXPECT_EQ(readDoor(3), "1\r2");
+    writeAll(line_.callerOut, enter.substr(0, 1));
+    EXPECT_EQ(readDoor(1), "\r");
+    if (enter.size() == 2) writeAll(line_.callerOut, enter.substr(1));
+    writeAll(line_.callerOut, "3\x7f");
+    EXPECT_EQ(readDoor(2), "3\b");
+  }
+}
+
+TEST_P(StdLineTest, SendsAreCollectedUntilFlushed) {
+  serial_->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+  serial_->serialSend("\x1b[2J");
+  serial_->serialSend("screen");
+  EXPECT_EQ(readFor(line_.callerIn, 100), "");
+  serial_->serialFlush();
+  EXPECT_EQ(readFor(line_.callerIn, 2000, 10), "\x1b[2Jscreen");
+  serial_->serialSend("last");
+  serial_->serialClose();
+  EXPECT_EQ(readFor(line_.callerIn, 2000, 4), "last") << "closing writes what was collected";
 }
 
 TEST_P(StdLineTest, FlowBytesFromTheCallerAreNeverDelivered) {
@@ -174,7 +209,10 @@ TEST_P(StdLineTest, CallerXoffPausesSendingUntilXon) {
   serial_->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
   writeAll(line_.callerOut, "\x13");
   ASSERT_EQ(waitForBuffered(1), 0);  // the door has taken the XOFF in
-  auto sending = std::async(std::launch::async, [&] { serial_->serialSend("HELLO"); });
+  auto sending = std::async(std::launch::async, [&] {
+    serial_->serialSend("HELLO");
+    serial_->serialFlush();
+  });
   EXPECT_EQ(sending.wait_for(300ms), std::future_status::timeout);
   EXPECT_EQ(readFor(line_.callerIn, 100), "");
   writeAll(line_.callerOut, "\x11");
@@ -187,7 +225,10 @@ TEST_P(StdLineTest, HeldXoffIsIgnoredAfterTheStallLimit) {
   serial_->setStallLimitMs(200);
   writeAll(line_.callerOut, "\x13");
   waitForBuffered(1);
-  auto sending = std::async(std::launch::async, [&] { serial_->serialSend("late"); });
+  auto sending = std::async(std::launch::async, [&] {
+    serial_->serialSend("late");
+    serial_->serialFlush();
+  });
   ASSERT_EQ(sending.wait_for(10s), std::future_status::ready);
   EXPECT_EQ(readFor(line_.callerIn, 2000, 4), "late");
   EXPECT_EQ(serial_->serialCarrierLost(), 0);
@@ -200,6 +241,22 @@ TEST_P(StdLineTest, LineThatTakesNothingCountsAsHungUp) {
   auto sending = std::async(std::launch::async, [&] { serial_->serialSend(block); });
   ASSERT_EQ(sending.wait_for(10s), std::future_status::ready);
   EXPECT_EQ(serial_->serialCarrierLost(), 1);
+}
+
+// The caller's XON sits behind more type-ahead than the buffer holds: it
+// must still be read, or output would stay frozen for the stall limit.
+TEST_P(StdLineTest, XonBehindAFullBufferIsSeenAtOnce) {
+  serial_->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+  writeAll(line_.callerOut, "\x13");
+  ASSERT_EQ(waitForBuffered(1), 0);
+  auto sending = std::async(std::launch::async, [&] {
+    serial_->serialSend("HELLO");
+    serial_->serialFlush();
+  });
+  writeAll(line_.callerOut, std::string(3000, 'k') + "\x11");
+  ASSERT_EQ(sending.wait_for(10s), std::future_status::ready) << "the XON was never read";
+  EXPECT_EQ(readFor(line_.callerIn, 2000, 6).find("HELLO") != std::string::npos, true);
+  EXPECT_EQ(serial_->serialDataWaiting(), 1024) << "the newest type-ahead is kept";
 }
 
 TEST_P(StdLineTest, PausesTheCallerAbove768AndResumesBelow256) {
@@ -217,26 +274,28 @@ TEST_P(StdLineTest, PausesTheCallerAbove768AndResumesBelow256) {
   EXPECT_EQ(readFor(line_.callerIn, 1000, 1), "\x11");
 }
 
+// A flood keeps the newest 1024 bytes: the oldest type-ahead is dropped
+// whenever the buffer is full, and the reader never stalls.
 TEST_P(StdLineTest, FloodOfAMegabyteNeverGrowsTheBuffer) {
   serial_->serialOpen(1, 0, 0, 0, 0, 0);
   const std::size_t total = 1 << 20;
   std::string flood(total, '\0');
   for (std::size_t i = 0; i < total; ++i) flood[i] = static_cast<char>('A' + i % 26);
   auto writing = std::async(std::launch::async, [&] { writeAll(line_.callerOut, flood); });
-  std::size_t received = 0, mismatches = 0;
+  std::string got;
   int most = 0;
-  while (received < total) {
+  for (;;) {
     const int waiting = waitForBuffered(1);
-    ASSERT_GT(waiting, 0) << "stalled at " << received;
+    if (waiting == 0) break;
     most = std::max(most, waiting);
-    for (int i = 0; i < waiting; ++i, ++received) {
-      if (serial_->serialReadByte() != 'A' + static_cast<int>(received % 26)) ++mismatches;
-    }
+    for (int i = 0; i < waiting; ++i) got += static_cast<char>(serial_->serialReadByte());
   }
   writing.get();
-  EXPECT_EQ(mismatches, 0u);
   EXPECT_LE(most, 1024);
   EXPECT_EQ(most, 1024) << "a flood should fill the buffer";
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back(), flood.back()) << "the newest byte is kept";
+  EXPECT_LE(got.size(), total);
 }
 
 TEST_P(StdLineTest, FlushDiscardsBufferedAndKernelHeldBytes) {
@@ -299,6 +358,31 @@ TEST(StdLineSocket, HalfClosedByTheCallerLosesTheCarrier) {
   ::close(line.callerIn);
 }
 
+// A socket whose drop file says telnet: commands split across writes are
+// taken out, IAC IAC is 255, CR NUL is Enter, and 255 goes out doubled.
+TEST(StdLineSocket, TelnetStreamIsFilteredInAndEscapedOut) {
+  Line line = makeSocket();
+  {
+    StdLineSerial serial(line.doorIn, line.doorOut);
+    serial.setTelnet(true);
+    serial.serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+    writeAll(line.callerOut, "\xff\xfb");
+    writeAll(line.callerOut, std::string("\x01y\xff\xfa\x18\x00VT", 9));
+    writeAll(line.callerOut, std::string("\xff\xf0\xff\xff\r\0", 6));
+    std::string got;
+    for (int i = 0; i < 200 && got.size() < 3; ++i) {
+      while (serial.serialDataWaiting() != 0) got += static_cast<char>(serial.serialReadByte());
+      if (got.size() < 3) std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(got, "y\xff\r");
+    serial.serialSend("\xff!");
+    serial.serialFlush();
+    EXPECT_EQ(readFor(line.callerIn, 2000, 3), "\xff\xff!");
+  }
+  ::close(line.doorIn);
+  ::close(line.callerIn);
+}
+
 bool sameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
@@ -327,6 +411,7 @@ TEST(StdLineTty, RawWhileOpenAndRestoredExactlyOnCloseAndDestruction) {
     writeAll(line.callerOut, "x\r");
     EXPECT_EQ(readFor(line.callerIn, 100), "");
     serial->serialSend("\r\n");
+    serial->serialFlush();
     EXPECT_EQ(readFor(line.callerIn, 1000, 2), "\r\n");
     if (byDestructor) {
       serial.reset();

@@ -118,6 +118,7 @@ TEST_F(UartTest, SettingsWhileOpenAndRestoredWithoutHangUpOnClose) {
     EXPECT_EQ(::cfgetospeed(&now), ::cfgetospeed(&found)) << "speed 0 keeps the speed";
 
     uart.serialSend("OUT\r\n");
+    uart.serialFlush();
     char buf[16] = {};
     pollfd p{master_, POLLIN, 0};
     ASSERT_EQ(::poll(&p, 1, 2000), 1);

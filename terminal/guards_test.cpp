@@ -119,7 +119,7 @@ TEST_F(GuardsTest, LongNamePushesTheFieldsDownARow) {
 
 TEST_F(GuardsTest, CallerGetsOnlyTheClearColourAndLineEndOfTheStatusLines) {
   drawStatusLine(door);
-  EXPECT_EQ(serial.sent, "\x1b[2J" + kYellow + "\r\n");
+  EXPECT_EQ(serial.sent, "\x1b[2J\x1b[H" + kYellow + "\r\n");
 
   TerminalFixture mono;
   mono.remoteCaller(false);

@@ -23,8 +23,12 @@ namespace {
 }
 
 // Blocks until a key or a byte may be there, the next tick falls due, or a
-// lone ESC ripens, so a waiting door uses no processor time.
+// lone ESC ripens, so a waiting door uses no processor time. What was
+// collected for the caller leaves first, and a hang-up found by that write
+// ends the visit before the wait.
 void waitForActivity(Terminal& t) {
+  flushToCaller(t);
+  checkCarrier(t);
   t.console.present();
   std::int64_t timeout = msUntilNextTick(t);
   if (timeout < 0) timeout = kTickMs;
@@ -59,6 +63,43 @@ bool accepted(std::string_view chunk) {
   return chunk > std::string_view("\x1f") && chunk < std::string_view("\x7f");
 }
 
+// An Enter in a chunk from the line ends what came before it; what follows
+// it is type-ahead and goes. Returns whether an Enter was there.
+bool cutAtEnter(std::string& chunk) {
+  const std::size_t enter = chunk.find('\r');
+  if (enter == std::string::npos) return false;
+  chunk.resize(enter);
+  return true;
+}
+
+enum class Taken { more, done };
+
+// Steps 5 to 7 for one chunk without its Enter.
+Taken takeChunk(Terminal& t, std::string chunk) {
+  if (chunk == "\b") {
+    eraseLast(t);
+    return Taken::more;
+  }
+  chunk = upperCase(chunk);
+  if (!accepted(chunk)) return Taken::more;
+  if (!t.singleKeyMode) {
+    // A flood must not grow the answer without bound: what does not fit is dropped.
+    std::size_t room = kMaxInputLine - std::min(kMaxInputLine, t.inputLine.size());
+    if (room == 0) return Taken::more;
+    if (chunk.size() > room) chunk.resize(room);
+  }
+  sendToCaller(t, chunk);
+  t.console.screen().write(chunk);
+  t.inputLine += chunk;
+  if (t.singleKeyMode) {
+    t.console.screen().newLine();
+    sendToCaller(t, crlf);
+    return Taken::done;
+  }
+  t.typedCount += static_cast<int>(chunk.size());
+  return Taken::more;
+}
+
 }  // namespace
 
 void readInput(Terminal& t) {
@@ -72,6 +113,7 @@ void readInput(Terminal& t) {
     if (t.idleStart - t.state.minutesLeft >= 3) idleTimeout(t);
 
     std::string chunk = t.console.readKey();
+    bool enter = false;
     if (chunk.empty()) {
       checkCarrier(t);
       if (t.serial.serialDataWaiting() == 0) {
@@ -79,34 +121,16 @@ void readInput(Terminal& t) {
         continue;
       }
       chunk = readSerialChunk(t);
+      enter = cutAtEnter(chunk);
+    } else if (chunk == "\r") {
+      chunk.clear();
+      enter = true;
     }
-
-    if (chunk == "\b") {
-      eraseLast(t);
-      continue;
-    }
-    if (chunk == "\r") {
+    if (!chunk.empty() && takeChunk(t, std::move(chunk)) == Taken::done) return;
+    if (enter) {
       sendLine(t);
       return;
     }
-    chunk = upperCase(chunk);
-    if (!accepted(chunk)) continue;
-
-    if (!t.singleKeyMode) {
-      // A flood must not grow the answer without bound: what does not fit is dropped.
-      std::size_t room = kMaxInputLine - std::min(kMaxInputLine, t.inputLine.size());
-      if (room == 0) continue;
-      if (chunk.size() > room) chunk.resize(room);
-    }
-    sendToCaller(t, chunk);
-    t.console.screen().write(chunk);
-    t.inputLine += chunk;
-    if (t.singleKeyMode) {
-      t.console.screen().newLine();
-      sendToCaller(t, crlf);
-      return;
-    }
-    t.typedCount += static_cast<int>(chunk.size());
   }
 }
 

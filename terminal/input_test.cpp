@@ -60,7 +60,8 @@ TEST_F(InputTest, BackspaceNeverErasesInSingleKeyMode) {
 
 TEST_F(InputTest, UnreadableKeysAreDroppedWithoutEcho) {
   remoteCaller();
-  for (const std::string& key : std::vector<std::string>{"\x7f", "\t", "\x1b", std::string("\0H", 2), std::string("\0S", 2)}) {
+  for (const std::string& key : std::vector<std::string>{
+           "\x7f", "\t", "\x1b", std::string("\0H", 2), std::string("\0S", 2)}) {
     console.pressChunk(key);
   }
   console.pressKeys("q");
@@ -69,20 +70,38 @@ TEST_F(InputTest, UnreadableKeysAreDroppedWithoutEcho) {
   EXPECT_EQ(serial.sent, "Q\r\n");
 }
 
-TEST_F(InputTest, BytesArrivingTogetherFormOneChunk) {
-  remoteCaller();
-  serial.arrive("y\r");
-  readInput(door);
-  EXPECT_EQ(door.inputLine, "Y\r");
-  EXPECT_EQ(serial.sent, "Y\r\r\n");
-
-  lineMode();
-  serial.arrive("1\r");
-  serial.arrive("\x1b[A");  // a cursor key: dropped whole
-  serial.arrive("2\b");     // not a lone backspace: taken as it is
-  serial.arrive("\r");
-  readInput(door);
-  EXPECT_EQ(door.inputLine, "1\r2\b");
+// Chunks from the line (Enter already made CR below): an Enter ends what
+// came before it, what follows it in the chunk is thrown away, and a chunk
+// without an Enter is judged whole.
+TEST_F(InputTest, AnEnterInAChunkEndsWhatCameBeforeIt) {
+  struct Case {
+    bool lineMode;
+    std::vector<std::string> chunks;
+    std::string answer;
+    std::string echo;
+  };
+  const Case cases[] = {
+      {false, {"y\r"}, "Y", "Y\r\n"},
+      {false, {"n\rjunk"}, "N", "N\r\n"},
+      {false, {"\x1b[A\r"}, "", "\r\n"},  // the cursor key is dropped, the Enter counts
+      {false, {"\ry"}, "", "\r\n"},
+      {false, {"ny"}, "NY", "NY\r\n"},  // no Enter: one chunk, as typed together
+      {true, {"12\r"}, "12", "12\r\n"},
+      {true, {"100\r200\r"}, "100", "100\r\n"},
+      {true, {"1", "\x1b[A", "2\b", "\r"}, "12\b", "12\b\r\n"},  // "2\b" is no erasure
+      {true, {"12", "\b", "5\r"}, "15", "12\b \b5\r\n"},
+      {true, {"\b\r"}, "", "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.chunks));
+    DoorFixture f;
+    f.remoteCaller();
+    f.door.singleKeyMode = !c.lineMode;
+    for (const std::string& chunk : c.chunks) f.serial.arrive(chunk);
+    readInput(f.door);
+    EXPECT_EQ(f.door.inputLine, c.answer);
+    EXPECT_EQ(f.serial.sent, c.echo);
+  }
 }
 
 TEST_F(InputTest, LocalKeyComesBeforeWaitingLineBytes) {
@@ -130,6 +149,18 @@ TEST_F(InputTest, IdleCountsFromTheStartOfTheCallEvenWhileTyping) {
   EXPECT_THROW(readInput(door), VisitEnded);
   EXPECT_EQ(door.state.exitReason, exitIdle);
   EXPECT_EQ(door.inputLine, "12");
+}
+
+// The question and each echo leave before the door waits; the idle texts
+// after the last wait are left for the end of the visit to send.
+TEST_F(InputTest, WhatWasCollectedLeavesBeforeEveryWait) {
+  remoteCaller();
+  lineMode();
+  sendToCaller(door, "Bet? ");
+  serial.arriveKeys("12");
+  EXPECT_THROW(readInput(door), VisitEnded);
+  EXPECT_EQ(serial.sent.substr(0, serial.flushedUpTo), "Bet? 12");
+  EXPECT_GT(serial.sent.size(), serial.flushedUpTo);
 }
 
 TEST_F(InputTest, IdleAppliesInLocalModeToo) {

@@ -81,7 +81,7 @@ void pausePrompt(Terminal& t) {
 
 void enableAnsi(Terminal& t) {
   t.codes = ColourCodes{"\x1b[1;32;40m", "\x1b[1;36;40m", "\x1b[1;31;40m",
-                        "\x1b[1;33;40m", "\x1b[1;37;40m", "\x1b[2J"};
+                        "\x1b[1;33;40m", "\x1b[1;37;40m", "\x1b[2J\x1b[H"};
 }
 
 void disableAnsi(Terminal& t) { t.codes = ColourCodes{}; }
@@ -105,6 +105,10 @@ void sendLineIn(Terminal& t, Colour colour, std::string_view text) {
 
 void sendToCaller(Terminal& t, std::string_view bytes) {
   if (t.state.localMode == 0) t.serial.serialSend(bytes);
+}
+
+void flushToCaller(Terminal& t) {
+  if (t.state.localMode == 0) t.serial.serialFlush();
 }
 
 }  // namespace nox

@@ -33,5 +33,7 @@ void sendLineIn(Terminal& t, Colour colour, std::string_view text);
 
 // Raw bytes to the caller only (echo, warnings), when the line is in use.
 void sendToCaller(Terminal& t, std::string_view bytes);
+// Sends what the line collected; before every wait and at the end.
+void flushToCaller(Terminal& t);
 
 }  // namespace nox

@@ -47,7 +47,7 @@ TEST_F(OutputTest, ColourCallerGetsCodeBeforeEachFragmentAndClearCode) {
   clearScreen(door);
   send(door, Colour::green, "g");
   sendLine(door);
-  EXPECT_EQ(serial.sent, "\x1b[1;36;40m\x1b[2Jx\x1b[1;32;40mg\r\n");
+  EXPECT_EQ(serial.sent, "\x1b[1;36;40m\x1b[2J\x1b[Hx\x1b[1;32;40mg\r\n");
 }
 
 TEST_F(OutputTest, LocalModeSendsNothingButDrawsTheSame) {

@@ -49,6 +49,12 @@ void FakeSerial::serialSend(std::string_view text) {
   }
 }
 
+void FakeSerial::serialDrain(int timeoutMs) {
+  serialFlush();
+  drains.push_back(timeoutMs);
+  if (dropCarrierOnDrain) carrier_ = false;
+}
+
 int FakeSerial::serialCarrierLost() {
   return open && !carrier_ ? 1 : 0;
 }

@@ -53,6 +53,8 @@ class FakeSerial : public SerialDriver {
   void serialOpen(int port, int irq, int wordLength, int parity, std::int32_t speed,
                   int flowControl) override;
   void serialSend(std::string_view text) override;
+  void serialFlush() override { flushedUpTo = sent.size(); }
+  void serialDrain(int timeoutMs) override;
   int serialCarrierLost() override;
   int serialDataWaiting() override;
   int serialReadByte() override;
@@ -81,7 +83,10 @@ class FakeSerial : public SerialDriver {
   int offersAtOpen = -1;  // offers made before the last serialOpen
   int offeredHandle = -2;
   bool offeredTelnet = false;
-  std::string sent;  // every byte the caller received
+  std::string sent;             // every byte the caller received
+  std::size_t flushedUpTo = 0;  // bytes of sent that a flush or drain wrote out
+  std::vector<int> drains;      // the bound of each drain
+  bool dropCarrierOnDrain = false;
 
  private:
   std::deque<std::string> script_;
