@@ -33,6 +33,8 @@ class CharsetLine final : public SerialDriver {
   void serialOpen(int port, int irq, int wordLength, int parity, std::int32_t speed,
                   int flowControl) override;
   void serialSend(std::string_view text) override;
+  void serialFlush() override { line_.serialFlush(); }
+  void serialDrain(int timeoutMs) override { line_.serialDrain(timeoutMs); }
   int serialCarrierLost() override { return line_.serialCarrierLost(); }
   int serialDataWaiting() override;
   int serialReadByte() override;

@@ -51,6 +51,7 @@ class ReportParser {
 };
 
 std::optional<CursorReport> awaitReport(SerialDriver& line, Clock& clock, std::int64_t deadline) {
+  line.serialFlush();  // the question must leave before its answer can come
   ReportParser parser;
   for (;;) {
     while (line.serialDataWaiting() != 0) {

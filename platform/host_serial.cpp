@@ -88,7 +88,9 @@ class HostSerial final : public SerialDriver {
       in = out = offer_->handle;
     }
     kind_ = lineKindOf(in);
-    line_ = std::make_unique<StdLineSerial>(in, out);
+    auto line = std::make_unique<StdLineSerial>(in, out);
+    line->setTelnet(offer_ && offer_->telnet && kind_ == LineKind::socket);
+    line_ = std::move(line);
   }
 
   int stdIn_;

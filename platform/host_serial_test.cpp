@@ -125,6 +125,7 @@ TEST_F(CallerLineChoice, LiveStandardLineWinsAndTheOfferedSocketIsNeverTouched) 
     serial->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
     EXPECT_EQ(serial->lineKindText(), line.kind);
     serial->serialSend("hello");
+    serial->serialFlush();
     serial->serialDataWaiting();
     EXPECT_EQ(readWithin(line.caller, 2000), "hello");
     EXPECT_EQ(::fcntl(offered.door, F_GETFL), flagsBefore);
@@ -150,6 +151,7 @@ TEST_F(CallerLineChoice, DeadStandardLineGivesTheOfferedHandleBackAsFound) {
     EXPECT_TRUE(kind == "socket" || kind == "pseudo-terminal");
     EXPECT_NE(::fcntl(offered.door, F_GETFL) & O_NONBLOCK, 0) << "in use while open";
     serial->serialSend("to caller");
+    serial->serialFlush();
     EXPECT_EQ(readWithin(offered.caller, 2000), "to caller");
     ASSERT_EQ(::write(offered.caller, "k", 1), 1);
     pollfd p{serial->waitFd(), POLLIN, 0};
@@ -162,6 +164,39 @@ TEST_F(CallerLineChoice, DeadStandardLineGivesTheOfferedHandleBackAsFound) {
     EXPECT_EQ(serial->lineKindText(), "none");
     EXPECT_NE(::fcntl(offered.door, F_GETFD), -1) << "the door closed the BBS's descriptor";
     EXPECT_EQ(::fcntl(offered.door, F_GETFL), flagsBefore);
+  }
+}
+
+// The drop file's telnet word counts only for a socket: a terminal carries
+// no telnet stream, whatever the file says.
+TEST_F(CallerLineChoice, TelnetIsSpokenOnAnOfferedSocketOnly) {
+  struct Case {
+    Ends (*make)();
+    std::string out;
+    std::string in;
+  };
+  const Case cases[] = {
+      {socketEnds, "\xff\xff", "k"},
+      {ptyEnds, "\xff", "\xff\xfb\x01k"},
+  };
+  for (const Case& c : cases) {
+    const StdLine line = deadLine();
+    const Ends offered = c.make();
+    auto serial = makeHostSerialDriver(line.in, line.out);
+    serial->serialOfferHandle(offered.door, true);
+    serial->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+    SCOPED_TRACE(serial->lineKindText());
+    serial->serialSend("\xff");
+    serial->serialFlush();
+    EXPECT_EQ(readWithin(offered.caller, 2000), c.out);
+    ASSERT_EQ(::write(offered.caller, "\xff\xfb\x01k", 4), 4);
+    std::string got;
+    for (int i = 0; i < 400 && got.size() < c.in.size(); ++i) {
+      while (serial->serialDataWaiting() != 0) got += static_cast<char>(serial->serialReadByte());
+      if (got.size() < c.in.size()) ::usleep(5000);
+    }
+    EXPECT_EQ(got, c.in);
+    serial->serialClose();
   }
 }
 

@@ -94,7 +94,7 @@ TEST_F(InputTest, AnEnterInAChunkEndsWhatCameBeforeIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.chunks));
-    DoorFixture f;
+    TerminalFixture f;
     f.remoteCaller();
     f.door.singleKeyMode = !c.lineMode;
     for (const std::string& chunk : c.chunks) f.serial.arrive(chunk);
