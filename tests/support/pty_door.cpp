@@ -67,8 +67,8 @@ PtyDoor::PtyDoor(const std::filesystem::path& dir, const PtyDoorOptions& options
   const int slave = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
   if (slave < 0) throw std::runtime_error("no pseudo-terminal slave");
   winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
+  size.ws_row = static_cast<unsigned short>(options.rows);
+  size.ws_col = static_cast<unsigned short>(options.cols);
   ::ioctl(slave, TIOCSWINSZ, &size);
   if (options.line != LineSetUp::fresh) {
     termios t{};
@@ -255,6 +255,13 @@ void PtyDoor::typeAhead(std::string_view keys) {
   if (master_ < 0) return;
   ssize_t written = ::write(master_, keys.data(), keys.size());
   if (written != static_cast<ssize_t>(keys.size())) throw std::runtime_error("short write");
+}
+
+void PtyDoor::resize(int rows, int cols) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(cols);
+  if (master_ >= 0) ::ioctl(master_, TIOCSWINSZ, &size);
 }
 
 void PtyDoor::hangUp() {

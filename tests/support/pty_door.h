@@ -40,11 +40,13 @@ struct PtyDoorOptions {
   // standard output and error to dir/stderr.txt (the BBS's own console).
   // The test then reads, types and hangs up on the socket.
   bool callerOnSocket = false;
+  int rows = 25;  // the pty's size
+  int cols = 80;
 };
 
 class PtyDoor {
  public:
-  // Starts the program in dir on a fresh 80x25 pty; its standard error (and
+  // Starts the program in dir on a fresh pty of the options' size; its standard error (and
   // the stand-in BBS's) goes to dir/stderr.txt.
   PtyDoor(const std::filesystem::path& dir, const PtyDoorOptions& options);
   ~PtyDoor();
@@ -76,6 +78,8 @@ class PtyDoor {
   void type(std::string_view keys);
   // Types at once, whatever the door is doing.
   void typeAhead(std::string_view keys);
+  // Gives the pty a new size; the door gets SIGWINCH.
+  void resize(int rows, int cols);
   // Closes the master: the line hangs up.
   void hangUp();
   // The wait status once the door (or its stand-in BBS) has ended within
