@@ -168,13 +168,13 @@ void checkDropFacts(Findings& f, const DoorState& s, std::string_view layout) {
                       std::string(layout) + ": name " + shown(s.userName) + ", " +
                       std::to_string(s.minutesLeft) + " minutes, graphics " + shown(s.graphicsMode);
   if (!s.nodeText.empty()) facts += ", node " + shown(s.nodeText);
-  facts += s.localMode == 1 ? ", local logon" : ", port " + shown(s.portText);
+  facts += s.localMode ? ", local logon" : ", port " + shown(s.portText);
   f.ok(facts);
   if (!nameFitsLayout(s.dropFilePath, layout)) {
     f.warn("drop file: its name is not " + std::string(layout) + " - does BOARD.TXT name the " +
            "right BBS type?");
   }
-  if (s.localMode == 1) {
+  if (s.localMode) {
     f.warn("drop file: a local logon - the game plays on this console, no line is used");
   } else if (s.portNumber == 0) {
     f.fail("drop file: port " + shown(s.portText) + " reaches no port - the caller would get " +
@@ -205,7 +205,7 @@ void checkDropFile(Findings& f, DoorState& s) {
   }
   try {
     readDropFile(s);
-    if (s.localMode == 0) applyPortFiles(s);
+    if (!s.localMode) applyPortFiles(s);
   } catch (const DoorFailure& failure) {
     f.fail("drop file as " + layout + ": " + failureText(failure));
     return;
@@ -260,7 +260,7 @@ int checkSetUp(const std::string& configArgument, std::string_view today, std::o
   s.commandLine = upperCase(trimLeadingBlanks(configArgument));
   out << "What \"noxman " << configArgument << "\" would meet in " << fs::current_path().string()
       << " on " << today << ":\n\n";
-  const bool local = s.commandLine == "LOCAL";
+  const bool local = localCommandLine(s);
   bool configured = false;
   if (local) {
     f.ok("LOCAL: no configuration, BOARD.TXT, port or drop file is read");

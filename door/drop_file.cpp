@@ -87,7 +87,7 @@ DropFacts readDoorSys(const std::string& path) {
   f.node = makeNameSafe(line[4]);
   f.name = trimBlanks(line[10]);
   f.minutes = minutesFrom(leadingNumber(line[19]));
-  f.graphics = upperCase(trimBlanks(line[20])) == "GR" ? "COLOR" : "MONO";
+  f.graphics = upperCase(trimBlanks(line[20])) == "GR" ? colorGraphics : monoGraphics;
   return f;
 }
 
@@ -101,7 +101,7 @@ DropFacts readSfdoors(const std::string& path) {
     if (port == n) f.port = std::to_string(n);
   }
   f.minutes = minutesFrom(leadingNumber(line[7]));
-  f.graphics = line[10] == "TRUE" ? "COLOR" : "MONO";
+  f.graphics = line[10] == "TRUE" ? colorGraphics : monoGraphics;
   return f;
 }
 
@@ -111,7 +111,7 @@ DropFacts readDorinfo(const std::string& path) {
   f.local = line[4] == "COM0";
   f.port = comPortText(line[4], "");
   f.name = trimBlanks(line[7]) + " " + trimBlanks(line[8]);
-  f.graphics = trimLeadingBlanks(line[10]) == "0" ? "MONO" : "COLOR";
+  f.graphics = trimLeadingBlanks(line[10]) == "0" ? monoGraphics : colorGraphics;
   f.minutes = minutesFrom(leadingNumber(line[12]));
   return f;
 }
@@ -141,7 +141,7 @@ DropFacts readDoor32(const std::string& path) {
   const std::string alias = trimBlanks(line[7]);
   f.name = alias.empty() ? trimBlanks(line[6]) : alias;
   f.minutes = minutesFrom(leadingNumber(line[9]));
-  f.graphics = trimBlanks(line[10]) == "0" ? "MONO" : "COLOR";
+  f.graphics = trimBlanks(line[10]) == "0" ? monoGraphics : colorGraphics;
   f.node = makeNameSafe(line[11]);
   f.port = "1";
   return f;
@@ -157,7 +157,7 @@ DropFacts readPcboard(const std::string& path) {
   }
   const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(record[at]); };
   DropFacts f;
-  f.graphics = record[11] == 'Y' || record[11] == 'y' ? "COLOR" : "MONO";
+  f.graphics = record[11] == 'Y' || record[11] == 'y' ? colorGraphics : monoGraphics;
   f.local = upperCase(record.substr(18, 5)) == "LOCAL";
   f.name = trimBlanks(record.substr(84, 25));
   const auto remaining = static_cast<std::int16_t>(byte(109) | byte(110) << 8);
@@ -208,7 +208,7 @@ void readDropFile(DoorState& s) {
   s.commHandle = f.commHandle;
   s.nodeText = f.node;
   if (f.local) {
-    s.localMode = 1;
+    s.localMode = true;
     s.connectLabel = "Local";
     s.portText = "0";
   } else {

@@ -61,7 +61,7 @@ class DropFileTest : public ::testing::Test {
       EXPECT_EQ(s.minutesLeft, e.minutes) << c.what;
       EXPECT_EQ(s.graphicsMode, e.graphics) << c.what;
       EXPECT_EQ(s.portText, e.local ? "0" : e.port) << c.what;
-      EXPECT_EQ(s.localMode, e.local ? 1 : 0) << c.what;
+      EXPECT_EQ(s.localMode, e.local) << c.what;
       EXPECT_EQ(s.connectLabel, e.local ? "Local" : "Current") << c.what;
     }
   }
@@ -125,7 +125,7 @@ TEST_F(DropFileTest, CallinfoMixedLineEnds) {
   const DoorState s = read("ANYTHING", "callinfo.bbs", bytes);
   EXPECT_EQ(s.userName, "Mixed Ends");
   EXPECT_EQ(s.minutesLeft, 43);
-  EXPECT_EQ(s.localMode, 1);
+  EXPECT_TRUE(s.localMode);
 }
 
 LineSet doorSys(const char* port, const char* graphics, const char* time = "45") {
@@ -386,7 +386,7 @@ TEST_F(DropFileTest, Door32AsThePackagesWriteIt) {
     EXPECT_EQ(s.minutesLeft, e.minutes) << c.what;
     EXPECT_EQ(s.graphicsMode, e.graphics) << c.what;
     EXPECT_EQ(s.portText, e.port) << c.what;
-    EXPECT_EQ(s.localMode, 0) << c.what;
+    EXPECT_FALSE(s.localMode) << c.what;
     EXPECT_EQ(s.connectLabel, "Current") << c.what;
     EXPECT_EQ(s.commType, c.commType) << c.what;
     EXPECT_EQ(s.commHandle, c.handle) << c.what;
@@ -492,9 +492,9 @@ TEST_F(DropFileTest, RemoteLogonLeavesLocalModeAlone) {
   DoorState s;
   s.bbsType = "GAP";
   s.dropFilePath = "DOOR.SYS";
-  s.localMode = 1;
+  s.localMode = true;
   readDropFile(s);
-  EXPECT_EQ(s.localMode, 1);
+  EXPECT_TRUE(s.localMode);
   EXPECT_EQ(s.portText, "1");
 }
 

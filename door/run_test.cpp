@@ -44,7 +44,7 @@ TEST_F(RunTest, LocalInSmallLettersTakesTheLocalDefaults) {
   int status = runDoor(door, "  local");
   const DoorState& s = door.state;
   EXPECT_EQ(s.commandLine, "LOCAL");
-  EXPECT_EQ(s.localMode, 1);
+  EXPECT_TRUE(s.localMode);
   EXPECT_EQ(s.userName, "SYSOP");
   EXPECT_EQ(s.bbsName, "DOS");
   EXPECT_EQ(s.bbsType, "LOCAL");
@@ -121,7 +121,7 @@ TEST_F(RunTest, Door32CallerIsRemoteAndTheLineIsOfferedBeforeItOpens) {
                               "JOHNNY\r\n10\r\n45\r\n1\r\n3\r\n");
     EXPECT_EQ(runDoor(fresh.door, "nox.cfg"), statusVisitEnded);
     EXPECT_EQ(fresh.door.state.userName, "JOHNNY");
-    EXPECT_EQ(fresh.door.state.localMode, 0);
+    EXPECT_FALSE(fresh.door.state.localMode);
     EXPECT_FALSE(fresh.console.attached);
     EXPECT_EQ(fresh.serial.openPort, 1);
     EXPECT_EQ(fresh.serial.offersAtOpen, 1);
@@ -151,7 +151,7 @@ class ShutdownTest : public RunTest {
 };
 
 TEST_F(ShutdownTest, ScoreBoardQuestionOnlyAtTheEndOfTheDay) {
-  for (int reason : {exitQuit, exitBeaten, exitTimeUp, exitNoRoom, exitSysopRecall}) {
+  for (ExitReason reason : {exitQuit, exitBeaten, exitTimeUp, exitNoRoom, exitSysopRecall}) {
     DoorFixture fresh;
     endingVisit(fresh);
     fresh.door.state.exitReason = reason;
@@ -165,7 +165,7 @@ TEST_F(ShutdownTest, ScoreBoardQuestionOnlyAtTheEndOfTheDay) {
 // for the reader after the closing texts that no pause prompt came before.
 TEST_F(ShutdownTest, LastScreenIsDrainedAndHeldWhereNoPauseCameBefore) {
   struct Case {
-    int reason;
+    ExitReason reason;
     bool held;
   };
   const Case cases[] = {
@@ -252,7 +252,7 @@ TEST_F(ShutdownTest, CarrierLostInTheClosingTextIsNotClosedTwice) {
   serial.dropCarrierAfterSent(5);
   EXPECT_EQ(closeVisit(door), statusVisitEnded);
   EXPECT_EQ(door.state.exitReason, exitCarrierLost);
-  EXPECT_EQ(door.state.localMode, 1);
+  EXPECT_TRUE(door.state.localMode);
   EXPECT_EQ(serial.closeCount, 1);
   EXPECT_TRUE(screenShows("Closing the Door and Returning to THE CAVE"));
 }

@@ -8,7 +8,7 @@
 namespace nox {
 namespace {
 
-bool keepsRecords(int reason) {
+bool keepsRecords(ExitReason reason) {
   return reason != exitFailure && reason != exitNoRoom && reason != exitOncePerDay &&
          reason != exitSysopRecall;
 }
@@ -39,7 +39,7 @@ void closingText(Door& d) {
 
 // Endings whose closing text follows no pause prompt: without a moment's
 // hold the BBS would draw its own screen over them at once.
-bool endsUnread(int reason) {
+bool endsUnread(ExitReason reason) {
   return reason == exitNoRoom || reason == exitOncePerDay || reason == exitIdle ||
          reason == exitTimeUp || reason == exitSysopRecall || reason == exitBeaten;
 }
@@ -56,8 +56,8 @@ void holdScreen(Door& d, std::int64_t untilMs) {
 }
 
 // Only for a caller on a line: not LOCAL, not a local logon, not port 0.
-void letTheCallerRead(Door& d, int reason) {
-  if (d.state.localMode != 0 || d.state.portNumber == 0) return;
+void letTheCallerRead(Door& d, ExitReason reason) {
+  if (d.state.localMode || d.state.portNumber == 0) return;
   const std::int64_t wroteAt = d.clock.monotonicMs();
   d.serial.serialDrain(d.closeWaits.drainMs);
   if (endsUnread(reason)) holdScreen(d, wroteAt + d.closeWaits.holdMs);
@@ -66,7 +66,7 @@ void letTheCallerRead(Door& d, int reason) {
 }  // namespace
 
 void shutdownDoor(Door& d) {
-  int reason = d.state.exitReason;
+  ExitReason reason = d.state.exitReason;
   if (keepsRecords(reason)) {
     saveRecords(d);
     d.scoreSaved = true;
@@ -75,7 +75,7 @@ void shutdownDoor(Door& d) {
   }
   closingText(d);
   letTheCallerRead(d, reason);
-  if (d.state.localMode == 0) d.serial.serialClose();
+  if (!d.state.localMode) d.serial.serialClose();
 }
 
 }  // namespace nox

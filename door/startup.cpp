@@ -21,12 +21,12 @@ struct FastExit {};
 struct ConsoleUnusable {};
 
 void takeLocalDefaults(DoorState& s) {
-  s.localMode = 1;
+  s.localMode = true;
   s.userName = "SYSOP";
   s.connectLabel = "Local";
   s.portText = "0";
-  s.bbsType = "LOCAL";
-  s.graphicsMode = "COLOR";
+  s.bbsType = localText;
+  s.graphicsMode = colorGraphics;
   s.minutesLeft = 999;
   s.bbsName = "DOS";
   s.playLimit = "U";
@@ -35,8 +35,8 @@ void takeLocalDefaults(DoorState& s) {
 void remoteSetUp(Door& d) {
   DoorState& s = d.state;
   applyPortFiles(s);
-  if (s.graphicsMode == "COLOR") enableAnsi(d);
-  if (s.graphicsMode == "MONO") disableAnsi(d);
+  if (colourGraphicsMode(s)) enableAnsi(d);
+  if (monoGraphicsMode(s)) disableAnsi(d);
   offerDropFileLine(s, d.serial);
   // Speed 0 keeps whatever rate and framing the BBS left on the line.
   d.serial.serialOpen(s.portNumber, s.portIrq, 0, 0, 0, flowBoth);
@@ -68,7 +68,7 @@ void remoteSetUp(Door& d) {
 void attachLocalConsole(Door& d) {
   const std::string problem = d.console.attachTerminal();
   if (problem.empty()) return;
-  if (d.state.commandLine == "LOCAL") {
+  if (localCommandLine(d.state)) {
     d.consoleProblem = problem;
     throw ConsoleUnusable{};
   }
@@ -79,18 +79,18 @@ void attachLocalConsole(Door& d) {
 // escape codes, keep the PC's bytes, as does a visit with no line to ask.
 void chooseCallerCharset(Door& d) {
   const DoorState& s = d.state;
-  if (d.charset == Charset::cp437 || s.localMode != 0 || s.portNumber == 0) return;
-  if (s.graphicsMode != "COLOR") return;
+  if (d.charset == Charset::cp437 || s.localMode || s.portNumber == 0) return;
+  if (!colourGraphicsMode(s)) return;
   d.callerLine.setUtf8(d.charset == Charset::utf8 || probeUtf8Terminal(d.callerLine, d.clock));
 }
 
 void startUp(Door& d) {
   DoorState& s = d.state;
-  if (s.commandLine != "LOCAL") {
+  if (!localCommandLine(s)) {
     readConfiguration(s);
     readBoardType(s);
     readDropFile(s);
-    if (s.localMode == 1) {
+    if (s.localMode) {
       d.serial.serialOpen(0, 0, 0, 0, 0, flowNone);
       s.connectLabel = "Local";
       attachLocalConsole(d);
@@ -105,7 +105,7 @@ void startUp(Door& d) {
   logVisitStart(d);
   armSysopTrap(d);
   armTimerTrap(d);
-  if (s.localMode == 0 && d.serial.serialCarrierLost() != 0) fastExit(d);
+  if (!s.localMode && d.serial.serialCarrierLost() != 0) fastExit(d);
   chooseCallerCharset(d);
   drawStatusLine(d);
   loadPlayerFile(d);

@@ -88,7 +88,7 @@ std::string wholePath(const std::string& path) {
   return ec ? path : whole.lexically_normal().string();
 }
 
-std::string_view exitReasonWords(int reason) {
+std::string_view exitReasonWords(ExitReason reason) {
   return wordsOf(kExitWords, reason, "unknown");
 }
 
@@ -112,7 +112,7 @@ void logLine(Door& d, std::string_view text) {
 void logVisitStart(Door& d) {
   const DoorState& s = d.state;
   const std::string line = ", line: " + std::string(d.serial.lineKindText());
-  if (s.commandLine == "LOCAL") {
+  if (localCommandLine(s)) {
     logLine(d, "visit start: LOCAL, no configuration or drop file" + line);
     return;
   }
@@ -124,12 +124,12 @@ void logVisitStart(Door& d) {
   if (!s.nodeText.empty()) text += ", node " + logValue(s.nodeText);
   if (s.commType >= 0) text += ", comm type " + std::to_string(s.commType);
   if (s.commHandle >= 0) text += ", descriptor " + std::to_string(s.commHandle);
-  text += s.localMode == 1 ? std::string(", local logon") : ", remote, " + portFacts(s);
+  text += s.localMode ? std::string(", local logon") : ", remote, " + portFacts(s);
   logLine(d, text + line);
 }
 
 void logVisitEnd(Door& d) {
-  const int reason = d.state.exitReason;
+  const ExitReason reason = d.state.exitReason;
   logLine(d, "visit end: exit " + std::to_string(reason) + " (" +
                  std::string(exitReasonWords(reason)) + "), " + std::to_string(minutesPlayed(d)) +
                  " minutes played, score " + (d.scoreSaved ? "saved" : "not saved"));

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/door_failure.h"
+#include "terminal/door_state.h"
 
 namespace nox {
 
@@ -33,6 +34,6 @@ std::string failureText(const DoorFailure& failure);
 // The file path names, whole: nodes start the door in directories of their own.
 std::string wholePath(const std::string& path);
 // "idle", "sysop recall", ... for an ExitReason code.
-std::string_view exitReasonWords(int reason);
+std::string_view exitReasonWords(ExitReason reason);
 
 }  // namespace nox

@@ -22,7 +22,7 @@ using GameFixture = FakeRun<Game>;
 class GameTest : public ::testing::Test {
  protected:
   GameTest() {
-    g.state.localMode = 1;
+    g.state.localMode = true;
     g.state.minutesLeft = 999;
     g.state.graphicsMode = "COLOR";
     g.state.bbsName = "DOS";

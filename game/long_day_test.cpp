@@ -34,7 +34,7 @@ TEST(LongDay, TenThousandTurnsDoNotGrowTheStack) {
   FakeClock clock;
   FakeRandom random;
   Game g(console, serial, clock, random);
-  g.state.localMode = 1;
+  g.state.localMode = true;
   g.state.minutesLeft = 999;
   g.player.score = 1'000'000'000;
   armTimerTrap(g);

@@ -12,7 +12,7 @@ using namespace paint;
 constexpr std::string_view kRule = "________________________________";  // 32
 
 void titleScreens(Game& g) {
-  if (g.state.graphicsMode == "COLOR") {
+  if (colourGraphicsMode(g.state)) {
     clearBoth(g);
     drawRows(g, colourTitleArt());
   } else {

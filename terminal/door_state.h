@@ -21,7 +21,7 @@ enum ExitReason : std::int16_t {
 
 struct DoorState {
   std::string commandLine;
-  int localMode = 0;
+  bool localMode = false;  // nothing goes to or comes from the caller's line
   std::string userName;
   int minutesLeft = 0;
   std::string bbsName;
@@ -39,7 +39,7 @@ struct DoorState {
   int portNumber = 0;
   int portIrq = 0;
   std::string connectLabel;
-  int exitReason = exitFailure;
+  ExitReason exitReason = exitFailure;
   // Only DOOR32.SYS tells these: its comm type (0 "local", 1 serial, 2
   // telnet), the descriptor its line 2 names, and the node. -1: not told.
   int commType = -1;
@@ -52,5 +52,26 @@ inline constexpr std::string_view versionText = "Version # 3.0";
 inline constexpr std::string_view crlf = "\r\n";
 inline constexpr std::string_view localEraseText = "\x1d \x1d";
 inline constexpr std::string_view remoteEraseText = "\b \b";
+
+// The texts the door's settings are compared with.
+inline constexpr std::string_view colorGraphics = "COLOR";
+inline constexpr std::string_view monoGraphics = "MONO";
+inline constexpr std::string_view localText = "LOCAL";
+
+// Started as "noxman LOCAL": no configuration, no drop file, no bulletins.
+inline bool localCommandLine(const DoorState& s) {
+  return s.commandLine == localText;
+}
+// The board type of a LOCAL start; the status line offers a return to it.
+inline bool localBoard(const DoorState& s) {
+  return s.bbsType == localText;
+}
+// Any other graphics text, as a drop file may hold, means neither of these.
+inline bool colourGraphicsMode(const DoorState& s) {
+  return s.graphicsMode == colorGraphics;
+}
+inline bool monoGraphicsMode(const DoorState& s) {
+  return s.graphicsMode == monoGraphics;
+}
 
 }  // namespace nox

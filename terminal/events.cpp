@@ -23,7 +23,7 @@ void runHandler(Terminal& t, Handler handler, int ownReason, bool& armed) {
 
 }  // namespace
 
-void endVisit(Terminal& t, int reason) {
+void endVisit(Terminal& t, ExitReason reason) {
   t.state.exitReason = reason;
   throw VisitEnded{reason};
 }

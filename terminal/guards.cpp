@@ -52,7 +52,7 @@ void giveWarning(Terminal& t) {
   screen.newLine();
   screen.write(warning);
   screen.newLine();
-  if (t.state.localMode == 0) {
+  if (!t.state.localMode) {
     sendLine(t);
     sendToCaller(t, warning);
     sendToCaller(t, crlf);
@@ -75,7 +75,7 @@ void giveWarning(Terminal& t) {
 void checkCarrier(Terminal& t) {
   // SIGTERM or SIGHUP with no line to lose (LOCAL, or the line already gone)
   // still ends the visit once, saved as on a lost line.
-  if (t.state.localMode == 1) {
+  if (t.state.localMode) {
     if (hangupSignalled() && t.state.exitReason != exitCarrierLost) endVisit(t, exitCarrierLost);
     return;
   }
@@ -88,7 +88,7 @@ void checkCarrier(Terminal& t) {
   screen.setColour(pcLightRed, pcBlack);
   screen.write("Carrier Dropped !!!");
   screen.newLine();
-  t.state.localMode = 1;
+  t.state.localMode = true;
   endVisit(t, exitCarrierLost);
 }
 
@@ -148,7 +148,7 @@ void drawStatusLine(Terminal& t) {
   screen.write(minutesField(t.state.minutesLeft));
   screen.newLine();
   tabTo(screen, kHintColumn);
-  screen.write(std::string("[F10]=Return to ") + (t.state.bbsType == "LOCAL" ? "LOCAL" : "BBS"));
+  screen.write(std::string("[F10]=Return to ") + (localBoard(t.state) ? "LOCAL" : "BBS"));
 
   screen.setWindow(kGameWindowBottom);
   sendYellow(t);

@@ -153,10 +153,10 @@ TEST_F(GuardsTest, FiveMinutesLeftWarnThreeTimesThenTheTimeLimitEndsTheVisit) {
 
 TEST_F(GuardsTest, WarningFollowsTheCurrentLineOnTheLocalScreen) {
   struct Case {
-    int localMode;
+    bool localMode;
     int emptyLinesAfter;
   };
-  for (Case c : {Case{0, 2}, Case{1, 1}}) {
+  for (Case c : {Case{false, 2}, Case{true, 1}}) {
     TerminalFixture fresh;
     fresh.remoteCaller(true);
     fresh.door.state.localMode = c.localMode;
@@ -168,7 +168,7 @@ TEST_F(GuardsTest, WarningFollowsTheCurrentLineOnTheLocalScreen) {
     EXPECT_EQ(fresh.console.row(1), "Your choice:");
     EXPECT_EQ(fresh.console.row(2), "** You have 3 minutes remaining! **");
     EXPECT_EQ(fresh.console.screen().cursorRow(), 3 + c.emptyLinesAfter) << c.localMode;
-    if (c.localMode == 1) {
+    if (c.localMode) {
       EXPECT_EQ(fresh.serial.sent, "");
     }
   }
@@ -213,7 +213,7 @@ TEST_F(GuardsTest, CounterFieldIsFiveColumnsAndNothingElseChanges) {
   };
   for (const Case& c : cases) {
     TerminalFixture fresh;
-    fresh.door.state.localMode = 1;
+    fresh.door.state.localMode = true;
     fresh.door.state.minutesLeft = c.before;
     drawStatusLine(fresh.door);
     send(fresh.door, Colour::green, "Wager how much? ");
@@ -245,7 +245,7 @@ TEST_F(GuardsTest, CounterFieldIsFiveColumnsAndNothingElseChanges) {
 }
 
 TEST_F(GuardsTest, TickAfterTheEightiethColumnKeepsThePendingWrap) {
-  door.state.localMode = 1;
+  door.state.localMode = true;
   door.state.minutesLeft = 30;
   drawStatusLine(door);
   send(door, Colour::white, std::string(80, 'A'));
@@ -295,7 +295,7 @@ TEST(GuardsLineTest, TypedTextSurvivesAWarningAndTheAnswerGoesOn) {
   FakeClock clock;
   TimedLine serial{clock};
   Terminal door{console, serial, clock};
-  door.state.localMode = 0;
+  door.state.localMode = false;
   door.state.minutesLeft = 4;
   serial.serialOpen(1, 0, 0, 0, 0, flowBoth);
   armTimerTrap(door);
@@ -313,7 +313,7 @@ TEST(GuardsLineTest, TypedTextSurvivesAWarningAndTheAnswerGoesOn) {
 }
 
 TEST_F(GuardsTest, F10InLocalModeNamesDos) {
-  door.state.localMode = 1;
+  door.state.localMode = true;
   door.state.bbsName = "DOS";
   door.state.commandLine = "LOCAL";
   startVisit();

@@ -51,11 +51,10 @@ std::string readSerialChunk(Terminal& t) {
 }
 
 void eraseLast(Terminal& t) {
-  if (t.typedCount == 0) return;
+  if (t.inputLine.empty()) return;
   t.console.screen().write(localEraseText);
   sendToCaller(t, remoteEraseText);
   t.inputLine.pop_back();
-  --t.typedCount;
 }
 
 // A chunk sorts after the text of byte 31 and before the text of byte 127.
@@ -96,7 +95,6 @@ Taken takeChunk(Terminal& t, std::string chunk) {
     sendToCaller(t, crlf);
     return Taken::done;
   }
-  t.typedCount += static_cast<int>(chunk.size());
   return Taken::more;
 }
 
@@ -104,13 +102,12 @@ Taken takeChunk(Terminal& t, std::string chunk) {
 
 void readInput(Terminal& t) {
   t.inputLine.clear();
-  t.typedCount = 0;
-  t.idleStart = t.state.minutesLeft;
+  const int idleStart = t.state.minutesLeft;
   t.serial.serialFlushInput();
 
   for (;;) {
     deliverPendingEvents(t);
-    if (t.idleStart - t.state.minutesLeft >= 3) idleTimeout(t);
+    if (idleStart - t.state.minutesLeft >= 3) idleTimeout(t);
 
     std::string chunk = t.console.readKey();
     bool enter = false;

@@ -164,7 +164,7 @@ TEST_F(InputTest, WhatWasCollectedLeavesBeforeEveryWait) {
 }
 
 TEST_F(InputTest, IdleAppliesInLocalModeToo) {
-  door.state.localMode = 1;
+  door.state.localMode = true;
   door.state.minutesLeft = 999;
   EXPECT_THROW(readInput(door), VisitEnded);
   EXPECT_EQ(door.state.exitReason, exitIdle);

@@ -21,7 +21,7 @@ void emitFragment(Terminal& t) {
   EmptyOnExit empty{t};
   t.console.screen().write(t.outLine);
   checkCarrier(t);
-  if (t.state.localMode == 0) {
+  if (!t.state.localMode) {
     t.serial.serialSend(t.pendingColour);
     t.serial.serialSend(t.outLine);
   }
@@ -32,7 +32,7 @@ void emitFragment(Terminal& t) {
 void sendLine(Terminal& t) {
   EmptyOnExit empty{t};
   TextScreen& screen = t.console.screen();
-  if (t.state.localMode == 1) {
+  if (t.state.localMode) {
     screen.write(t.outLine);
     screen.newLine();
     return;
@@ -104,11 +104,11 @@ void sendLineIn(Terminal& t, Colour colour, std::string_view text) {
 }
 
 void sendToCaller(Terminal& t, std::string_view bytes) {
-  if (t.state.localMode == 0) t.serial.serialSend(bytes);
+  if (!t.state.localMode) t.serial.serialSend(bytes);
 }
 
 void flushToCaller(Terminal& t) {
-  if (t.state.localMode == 0) t.serial.serialFlush();
+  if (!t.state.localMode) t.serial.serialFlush();
 }
 
 }  // namespace nox

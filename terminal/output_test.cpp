@@ -51,7 +51,7 @@ TEST_F(OutputTest, ColourCallerGetsCodeBeforeEachFragmentAndClearCode) {
 }
 
 TEST_F(OutputTest, LocalModeSendsNothingButDrawsTheSame) {
-  door.state.localMode = 1;
+  door.state.localMode = true;
   serial.serialOpen(1, 0, 0, 0, 0, flowBoth);
   enableAnsi(door);
   send(door, Colour::red, "Hello ");
@@ -81,7 +81,7 @@ TEST_F(OutputTest, CarrierLostInAFragmentKeepsItOffTheLine) {
   door.outLine = "second";
   EXPECT_THROW(sendRed(door), VisitEnded);
   EXPECT_EQ(door.state.exitReason, exitCarrierLost);
-  EXPECT_EQ(door.state.localMode, 1);
+  EXPECT_TRUE(door.state.localMode);
   EXPECT_FALSE(serial.open);
   EXPECT_EQ(serial.sent, kWhite + "first");
   EXPECT_TRUE(door.outLine.empty());

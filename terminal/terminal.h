@@ -16,7 +16,7 @@ namespace nox {
 
 // Thrown by endVisit: the visit is over, shutdownDoor takes it from here.
 struct VisitEnded {
-  int reason;
+  ExitReason reason;
 };
 
 struct ColourCodes {
@@ -54,8 +54,6 @@ struct Terminal {
   // Input.
   std::string inputLine;
   bool singleKeyMode = true;
-  int typedCount = 0;
-  int idleStart = 0;
 
   // Guards.
   int lastWarning = 0;
@@ -63,6 +61,6 @@ struct Terminal {
 };
 
 // Stores the reason and leaves the visit by throwing VisitEnded.
-[[noreturn]] void endVisit(Terminal& t, int reason);
+[[noreturn]] void endVisit(Terminal& t, ExitReason reason);
 
 }  // namespace nox

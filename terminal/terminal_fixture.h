@@ -13,7 +13,7 @@ namespace nox::testing {
 
 // A remote caller on the fake line, with or without colour codes.
 inline void openRemoteLine(Terminal& t, FakeSerial& serial, bool colour) {
-  t.state.localMode = 0;
+  t.state.localMode = false;
   t.state.portNumber = 1;
   serial.serialOpen(1, 0, 0, 0, 0, flowBoth);
   if (colour) {
