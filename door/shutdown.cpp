@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "door/door.h"
+#include "terminal/guards.h"
 #include "terminal/input.h"
 #include "terminal/output.h"
 
@@ -29,12 +30,7 @@ void offerScoreBoard(Door& d) {
 
 void closingText(Door& d) {
   sendLine(d);
-  send(d, Colour::white, "               Closing the ");
-  send(d, Colour::white, "Door and Returning to ");
-  send(d, Colour::red, d.state.bbsName);
-  sendLine(d);
-  sendLineIn(d, Colour::white, "                    Please Wait...");
-  sendLineIn(d, Colour::white, "");
+  sendClosingText(d, {"               ", "                    ", Colour::red});
 }
 
 // Endings whose closing text follows no pause prompt: without a moment's

@@ -45,13 +45,12 @@ void remoteSetUp(Door& d) {
 [[noreturn]] void fastExit(Door& d) {
   TextScreen& screen = d.console.screen();
   screen.clearWindow();
-  screen.setColour(pcLightRed, pcBlack);
-  screen.write("Carrier Dropped !!!");
-  screen.newLine();
+  showCarrierDropped(screen);
   screen.newLine();
   screen.setColour(pcLightCyan, pcBlack);
-  screen.write("Closing the");
-  screen.write(" Door and Returning to BBS!");
+  screen.write(kClosingText);
+  screen.write(kReturningText);
+  screen.write("BBS!");
   screen.newLine();
   screen.newLine();
   screen.setColour(pcLightMagenta, pcBlack);

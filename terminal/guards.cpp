@@ -85,9 +85,7 @@ void checkCarrier(Terminal& t) {
   screen.setWindow(kScreenRows);
   screen.clearWindow();
   screen.newLine();
-  screen.setColour(pcLightRed, pcBlack);
-  screen.write("Carrier Dropped !!!");
-  screen.newLine();
+  showCarrierDropped(screen);
   t.state.localMode = true;
   endVisit(t, exitCarrierLost);
 }
@@ -113,13 +111,23 @@ void sysopRecall(Terminal& t) {
   sendLine(t);
   sendLine(t);
   sendLine(t);
-  send(t, Colour::white, "Closing the ");
-  send(t, Colour::white, "Door and Returning to ");
-  send(t, Colour::white, t.state.bbsName);
-  sendLine(t);
-  sendLineIn(t, Colour::white, "Please Wait...");
-  sendLineIn(t, Colour::white, "");
+  sendClosingText(t, {"", "", Colour::white});
   endVisit(t, exitSysopRecall);
+}
+
+void sendClosingText(Terminal& t, const ClosingLayout& layout) {
+  send(t, Colour::white, std::string(layout.closingIndent).append(kClosingText));
+  send(t, Colour::white, kReturningText);
+  send(t, layout.placeColour, t.state.bbsName);
+  sendLine(t);
+  sendLineIn(t, Colour::white, std::string(layout.waitIndent).append("Please Wait..."));
+  sendLineIn(t, Colour::white, "");
+}
+
+void showCarrierDropped(TextScreen& screen) {
+  screen.setColour(pcLightRed, pcBlack);
+  screen.write(kCarrierDroppedText);
+  screen.newLine();
 }
 
 void drawStatusLine(Terminal& t) {

@@ -6,19 +6,22 @@
 #include "platform/text_rules.h"
 #include "terminal/guards.h"
 #include "terminal/output.h"
+#include "terminal/screen_text.h"
 
 namespace nox {
 namespace {
 
+constexpr Row kIdleScreen[] = {
+    line({}),
+    line({}),
+    line({paint::yellow("No input in 3 minutes!")}),
+    line({}),
+    line({paint::white("Exiting the game...")}),
+};
+
 [[noreturn]] void idleTimeout(Terminal& t) {
   clearBoth(t);
-  sendLine(t);
-  sendLine(t);
-  send(t, Colour::yellow, "No input in 3 minutes!");
-  sendLine(t);
-  sendLine(t);
-  send(t, Colour::white, "Exiting the game...");
-  sendLine(t);
+  drawRows(t, kIdleScreen);
   endVisit(t, exitIdle);
 }
 
