@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build programs test play clean sanitize install deb
+.PHONY: all build programs test play clean sanitize fuzz install deb
 
 all: build
 
@@ -45,8 +45,16 @@ play: programs
 sanitize:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DNOX_SANITIZE=ON -DNOX_WERROR=ON"
 
+# Every fuzz target for FUZZ_SECONDS from its seeds in fuzz/corpus (clang).
+FUZZ_SECONDS ?= 60
+fuzz:
+	@tools/deps.sh fuzz
+	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNOX_FUZZ=ON -DNOX_TESTS=OFF
+	cmake --build build-fuzz -j $(JOBS) --target nox_fuzz_targets
+	fuzz/run build-fuzz $(FUZZ_SECONDS) $(JOBS)
+
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan build-fuzz
 
 # Installs under CMake's prefix (/usr/local unless PREFIX= is given);
 # DESTDIR= stages the tree elsewhere.

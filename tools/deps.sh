@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian packages a make target needs and are missing.
-#   tools/deps.sh [--list] [--installed FILE] play|test|deb
+#   tools/deps.sh [--list] [--installed FILE] play|test|deb|fuzz
 # --list only prints the missing packages, one a line, and installs nothing.
 # --installed FILE takes the installed packages from FILE (one name a line)
 # instead of asking dpkg.
@@ -22,7 +22,8 @@ case ${1:-} in
   play) wanted=$play ;;
   test) wanted="$play libgtest-dev faketime" ;;
   deb) wanted="$play build-essential debhelper dpkg-dev lintian" ;;
-  *) echo "usage: $0 [--list] [--installed FILE] play|test|deb" >&2; exit 2 ;;
+  fuzz) wanted="$play clang libclang-rt-dev" ;;
+  *) echo "usage: $0 [--list] [--installed FILE] play|test|deb|fuzz" >&2; exit 2 ;;
 esac
 
 installed() {

@@ -1,0 +1,34 @@
+// nox.txt: the parse of any text, and the viewer that pages it to a caller
+// (Enter at every pause) until the visit ends.
+#include <cstdint>
+
+#include "fuzz/fuzz_support.h"
+#include "game/instructions.h"
+#include "game/screens.h"
+#include "platform/door_failure.h"
+#include "terminal/guards.h"
+#include "terminal/terminal_fixture.h"
+#include "tests/support/temp_dir.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace nox;
+  fuzz::enterScratchDirectory();
+  const std::string text(fuzz::textOf(data, size));
+  // Only a quoted field may run over a line end.
+  const bool quotes = text.find('"') != std::string::npos;
+  for (const InstructionRecord& record : parseInstructions(text)) {
+    NOX_FUZZ_CHECK(quotes || record.text.find_first_of("\r\n") == std::string::npos);
+    NOX_FUZZ_CHECK(quotes || record.colourCode.find_first_of("\r\n") == std::string::npos);
+  }
+  testing::writeBytes(std::string(kInstructionsFile), text);
+  testing::FakeRun<Game> run;
+  run.remoteCaller();
+  run.door.state.minutesLeft = 60;
+  armTimerTrap(run.door);  // the idle timeout ends every wait
+  run.console.pressKeys(std::string(64, '\r'));
+  try {
+    showInstructions(run.door);
+  } catch (const VisitEnded&) {
+  }
+  return 0;
+}
