@@ -52,6 +52,18 @@ TEST_F(MenusTest, ChampionLineShowsTheNameAndMoney) {
             std::string::npos);
 }
 
+// Names come from the drop file and nox.dat as code page bytes, not UTF-8.
+TEST_F(MenusTest, NamesGoOutAsTheirCodePageBytes) {
+  g.table.slot(1) = {"J\x81RGEN", "03-01-1990", " 12345"};
+  g.player.name = "Al\xff";
+  g.player.previousDate = "";
+  keys("\r\r");
+  showStatistics(g);
+  EXPECT_NE(sent().find(std::string(20, ' ') + "J\x81RGEN with $12,345\r\n"), std::string::npos);
+  EXPECT_NE(sent().find(std::string(22, ' ') + "Al\xff\r\n"), std::string::npos);
+  EXPECT_EQ(row(5), std::string(22, ' ') + "Al\xff");
+}
+
 TEST_F(MenusTest, StatisticsScreenRows) {
   g.player.previousDate = "03-14-1990";
   g.player.score = 1000;

@@ -43,8 +43,9 @@ void statisticsFooter(Game& g) {
   pausePrompt(g);
 }
 
+// Names, money and dates: texts of the records, in code page bytes.
 void sendWhiteAt(Game& g, int column, std::string_view text) {
-  drawRow(g, line({at(column, white(text))}));
+  drawRow(g, line({at(column, pcBytes(white(text)))}));
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ void drawFragments(Terminal& t, const Row& row) {
   std::size_t used = 0;  // columns already filled on this line
   for (const Fragment& part : row) {
     if (part.text.empty()) continue;
-    std::string text = cp437(part.text);
+    std::string text = part.pcBytes ? std::string(part.text) : cp437(part.text);
     if (part.column > 0 && used + 1 < static_cast<std::size_t>(part.column)) {
       text.insert(0, static_cast<std::size_t>(part.column) - 1 - used, ' ');
     }

@@ -16,7 +16,8 @@ namespace nox {
 struct Fragment {
   Colour colour = Colour::plain;
   std::string_view text;
-  int column = 0;  // when above 0, blanks first bring the fragment to this column
+  int column = 0;        // when above 0, blanks first bring the fragment to this column
+  bool pcBytes = false;  // already code page 437 (a name from a file), not UTF-8
 };
 
 inline constexpr std::size_t kMaxFragments = 12;
@@ -32,6 +33,12 @@ constexpr Row line(std::initializer_list<Fragment> parts) {
 
 constexpr Fragment at(int column, Fragment f) {
   f.column = column;
+  return f;
+}
+
+// A text the door holds as code page bytes, drawn as it is.
+constexpr Fragment pcBytes(Fragment f) {
+  f.pcBytes = true;
   return f;
 }
 
