@@ -40,8 +40,8 @@ std::string joined(std::initializer_list<std::string_view> lines, std::string_vi
 }
 
 // As the BBS writes it for a telnet caller on a socket door.
-std::string socketDoor32(int handle) {
-  return joined({"2", std::to_string(handle), "38400", "Magicka 0.15", "1", "Test Alice", "alice",
+std::string socketDoor32(int handle, std::string_view alias = "alice") {
+  return joined({"2", std::to_string(handle), "38400", "Magicka 0.15", "1", "Test Alice", alias,
                  "10", "240", "1", "1"},
                 "\r\n");
 }
@@ -105,6 +105,75 @@ TEST(Door32Socket, VisitOnTheInheritedSocketLeavesTheConsoleAndTheSocketAsFound)
   EXPECT_EQ(door.errors(), "") << "the door wrote to the BBS's console";
   EXPECT_NE(dir.read("nox.dat").find("\"alice\","), std::string::npos) << dir.read("nox.dat");
   EXPECT_FALSE(nonBlocking(door.socketDoorEnd())) << "the socket's flags were not restored";
+}
+
+// Enter as a telnet client sends it.
+const std::string kTelnetEnter("\r\0", 2);
+
+// On to the wager amount from the main menu: play, the intro, the computer
+// menu, the story, the action menu's W.
+void reachWagerAmount(PtyDoor& door) {
+  door.type("1");
+  ASSERT_TRUE(door.readUntil(kPause).ends_with(kPause));
+  door.type(kTelnetEnter);
+  ASSERT_NE(door.readUntil("What do you select? ").find("select? "), std::string::npos);
+  door.type("1");
+  ASSERT_TRUE(door.readUntil(kPause).ends_with(kPause));
+  door.type(kTelnetEnter);
+  ASSERT_NE(door.readUntil("se Nox Bazooka").find("Bazooka"), std::string::npos);
+  door.type("W");
+  ASSERT_NE(door.readUntil("wish to wager? ").find("wager? "), std::string::npos);
+}
+
+TEST(Door32Socket, TelnetStreamIsTakenApartAndByte255GoesOutDoubled) {
+  TempDir dir;
+  // The caller's alias holds byte 255; the statistics screen shows it.
+  PtyDoor door(dir.path(), door32Door(dir, socketDoor32(kSocketFd, "Al\xff"), true));
+  std::string titles;
+  for (int pause = 0; pause < 4; ++pause) {
+    titles += door.readUntil(kPause);
+    ASSERT_TRUE(titles.ends_with(kPause)) << "pause " << pause;
+    door.type(kTelnetEnter);
+  }
+  EXPECT_NE(titles.find("Al\xff\xff"), std::string::npos) << titles;
+  EXPECT_EQ(titles.find("Al\xff\xff\xff"), std::string::npos);
+  ASSERT_NE(door.readUntil(kMainMenu).find("4. Exit Game"), std::string::npos);
+
+  // Negotiation split over writes, each carrying a 4 (Exit Game) that only
+  // its removal keeps from the main menu: WILL 52, then NAWS 52 x 25.
+  const std::string parts[] = {"\xff",
+                               "\xfb",
+                               "4",
+                               "\xff\xfa\x1f",
+                               std::string("\0"
+                                           "4\0",
+                                           3),
+                               "\x19\xff",
+                               "\xf0"};
+  for (const std::string& part : parts) door.type(part);
+  door.type("2");
+  const std::string board = door.readUntil(kPause);
+  EXPECT_NE(board.find("NOX Scores"), std::string::npos) << board;
+  EXPECT_EQ(board.find("Please Wait"), std::string::npos) << board;
+  door.type(kTelnetEnter);
+  ASSERT_NE(door.readUntil(kMainMenu).find("4. Exit Game"), std::string::npos);
+
+  // IAC IAC is one byte 255 in the amount, echoed as IAC IAC.
+  ASSERT_NO_FATAL_FAILURE(reachWagerAmount(door));
+  door.type(
+      "1\xff\xff"
+      "0" +
+      kTelnetEnter);
+  const std::string echoed = door.readUntil("Bonus Number");
+  EXPECT_TRUE(
+      echoed.starts_with("1\xff\xff"
+                         "0\r\n"))
+      << echoed;
+
+  door.hangUp();
+  ASSERT_TRUE(door.waitExit(kExitBoundMs).has_value()) << "the door is still running";
+  EXPECT_NE(dir.read("nox.dat").find("\"Al\xff\","), std::string::npos) << dir.read("nox.dat");
+  EXPECT_EQ(door.errors(), "");
 }
 
 TEST(Door32Socket, HangingUpTheSocketSavesTheVisitAndEndsTheDoor) {
