@@ -131,6 +131,55 @@ TEST_F(RunTest, Door32CallerIsRemoteAndTheLineIsOfferedBeforeItOpens) {
   }
 }
 
+// A terminal that cannot show the local screen: LOCAL has nothing else to
+// play on and ends at once; a caller at the BBS console plays on headless.
+TEST_F(RunTest, UnusableConsoleEndsLocalAndLeavesALocalLogonHeadless) {
+  console.attachProblem = "TERM=dumb cannot move the cursor";
+  dir.write("nox.dat", "\"\",\"\",\"\"\r\n");
+  EXPECT_EQ(runDoor(door, "LOCAL"), statusFailure);
+  EXPECT_EQ(door.consoleProblem, "TERM=dumb cannot move the cursor");
+  EXPECT_EQ(console.text().find_first_not_of('\n'), std::string::npos) << console.text();
+  EXPECT_FALSE(dir.exists("nox.Err"));
+  EXPECT_FALSE(dir.exists("nox.log"));
+  EXPECT_EQ(dir.read("nox.dat"), "\"\",\"\",\"\"\r\n");
+
+  DoorFixture logon;
+  logon.console.attachProblem = console.attachProblem;
+  writeCaveDoor(dir, "45", "COM0:");
+  EXPECT_EQ(runDoor(logon.door, "nox.cfg"), statusVisitEnded);
+  EXPECT_EQ(logon.door.consoleProblem, "");
+  EXPECT_TRUE(logon.door.state.localMode);
+  EXPECT_NE(logon.console.text().find("Closing the"), std::string::npos) << "played headless";
+  EXPECT_NE(
+      dir.read("nox.log").find("local console runs headless: TERM=dumb cannot move the cursor"),
+      std::string::npos)
+      << dir.read("nox.log");
+}
+
+// The sysop's character set reaches colour callers only.
+TEST_F(RunTest, Utf8ChoiceTranslatesAColourCallerAndNotAMonoOne) {
+  auto visit = [&](Charset charset, bool colour) {
+    writeCaveDoor(dir, "45");
+    std::string drop = dir.read("DOOR.SYS");
+    if (!colour) drop.replace(drop.find("\nGR\n"), 4, "\nNG\n");
+    dir.write("DOOR.SYS", drop);
+    DoorFixture f;
+    f.door.charset = charset;
+    f.serial.arriveKeys("\r\r\r\r4");  // through the titles and statistics, then leave
+    runDoor(f.door, "nox.cfg");
+    return f.serial.sent;
+  };
+  const std::string codePage = visit(Charset::cp437, true);
+  const std::string utf8 = visit(Charset::utf8, true);
+  ASSERT_NE(codePage.find("\xC9\xBB"), std::string::npos) << "the title's ╔╗ as PC bytes";
+  EXPECT_EQ(utf8.find("\xC9\xBB"), std::string::npos);
+  EXPECT_EQ(utf8, cp437TextToUtf8(codePage));
+  const std::string mono = visit(Charset::cp437, false);
+  ASSERT_NE(mono.find("Your Nox Statistics"), std::string::npos);
+  EXPECT_EQ(visit(Charset::utf8, false), mono);
+  EXPECT_EQ(visit(Charset::detect, false), mono) << "a mono caller is not asked";
+}
+
 // A remote caller of a BBS named THE CAVE, at the end of a visit.
 void endingVisit(DoorFixture& f) {
   f.remoteCaller(true);
