@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
+#include "platform/text_rules.h"
+#include "records/records.h"
 #include "tests/support/door_fixture.h"
 #include "tests/support/pty_door.h"
 
@@ -57,7 +59,7 @@ TEST(BbsLineTest, VisitOnTheLineIsRawExactAndHandsTheLineBack) {
   PtyDoor door(dir.path(), onCookedLine(dir, true));
   const std::string first = door.readUntil(kPausePrompt);
   ASSERT_TRUE(first.ends_with(kPausePrompt)) << first;
-  EXPECT_TRUE(first.starts_with("\x1b[2J")) << first;
+  EXPECT_TRUE(first.starts_with("\x1b[2J\x1b[H")) << first;
   EXPECT_TRUE(everyLineFeedAfterCarriageReturn(first)) << first;
 
   const termios running = door.lineSettings();
@@ -127,6 +129,127 @@ TEST_P(BbsHangUpTest, HangingUpSavesTheVisitAndEndsTheDoorPromptly) {
   ::testing::Test::RecordProperty("exit_after_hangup_ms", std::to_string(tookMs));
   EXPECT_NE(dir.read("nox.dat").find(savedRow()), std::string::npos) << dir.read("nox.dat");
   EXPECT_EQ(dir.read("stderr.txt"), "");
+}
+
+// A BBS that relays the line in 50 ms steps and stops the moment the door
+// exits: the door's last screen must be with the caller before it ends.
+TEST(BbsLineTest, TheClosingTextArrivesBeforeTheDoorEnds) {
+  TempDir dir;
+  PtyDoor door(dir.path(), onCookedLine(dir, true));
+  for (int pause = 0; pause < 4; ++pause) {
+    ASSERT_TRUE(door.readUntil(kPausePrompt).ends_with(kPausePrompt)) << pause;
+    door.type("\r");
+  }
+  ASSERT_NE(door.readUntil("of your choice: ").find("4. Exit Game"), std::string::npos);
+  door.type("4");
+  const std::optional<int> status = door.relayUntilExit(kExitBoundMs, 50);
+  ASSERT_TRUE(status.has_value()) << "the door did not end";
+  const std::string& got = door.received();
+  EXPECT_TRUE(got.ends_with("Please Wait...\r\n\x1b[1;37;40m\r\n"))
+      << ::testing::PrintToString(got.substr(got.size() - std::min<std::size_t>(120, got.size())));
+}
+
+// A caller who answers each prompt once it has arrived, ending every answer
+// with enter as the client sends it.
+class Caller {
+ public:
+  Caller(PtyDoor& door, std::string enter) : door_(door), enter_(std::move(enter)) {}
+  std::string answer(std::string_view prompt, const std::string& keys) {
+    const std::string screen = door_.readUntil(prompt);
+    EXPECT_TRUE(screen.ends_with(prompt)) << "no " << prompt << " in " << screen;
+    door_.type(keys + enter_);
+    return screen;
+  }
+  // From the title to the wager amount; returns the odds shown.
+  int playToTheWager() {
+    for (int pause = 0; pause < 4; ++pause) answer(kPausePrompt, "");
+    answer("of your choice: ", "1");
+    answer(kPausePrompt, "");  // the introduction
+    answer("What do you select? ", "1");
+    answer(kPausePrompt, "");  // the story
+    answer("   ? ", "w");
+    const std::string screen = door_.readUntil("wish to wager? ");
+    const std::string lead = "Nox Odds = \x1b[1;31;40m";
+    const std::size_t at = screen.find(lead);
+    return at == std::string::npos ? -1 : std::stoi(screen.substr(at + lead.size()));
+  }
+  // After the amount: the bonus number, the wheel, no second bet, the end
+  // of the day. Returns the screen up to the score-board question.
+  std::string finishTheDay() {
+    answer("between 1 and 3 ! ", "1");
+    answer(kPausePrompt, "");  // the wheel
+    won_ = answer(")o ", "n").find("You win") != std::string::npos;
+    answer("   ? ", "q");
+    answer("What do you select? ", "2");
+    return answer("score's (Y) / N : ", "n");
+  }
+  bool won() const { return won_; }
+
+ private:
+  PtyDoor& door_;
+  std::string enter_;
+  bool won_ = false;
+};
+
+// The stake shows in the score the door announces and saves.
+void expectScoreAfterStake(PtyDoor& door, const TempDir& dir, const Caller& caller, int odds,
+                           int stake, const std::string& endOfDay) {
+  const int score = caller.won() ? 1000 + stake * odds : 1000 - stake;
+  EXPECT_NE(endOfDay.find("You end today with \x1b[1;31;40m" + formatMoney(numberText(score))),
+            std::string::npos)
+      << endOfDay;
+  ASSERT_TRUE(door.waitExit(kExitBoundMs).has_value()) << "the door did not end";
+  EXPECT_NE(door.received().find("See you later..."), std::string::npos);
+  EXPECT_NE(dir.read("nox.dat").find(savedRow() + ",\"" + numberText(score) + "\""),
+            std::string::npos)
+      << dir.read("nox.dat");
+}
+
+struct EnterKind {
+  const char* name;
+  std::string bytes;
+};
+
+class EnterKindTest : public ::testing::TestWithParam<EnterKind> {};
+
+INSTANTIATE_TEST_SUITE_P(Clients, EnterKindTest,
+                         ::testing::Values(EnterKind{"Cr", "\r"}, EnterKind{"CrLf", "\r\n"},
+                                           EnterKind{"CrNul", std::string("\r\0", 2)},
+                                           EnterKind{"Lf", "\n"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// A visit from the title to the end of the day, every Enter as this client
+// sends it: at the pauses, after a menu key in the same write, and ending
+// the wager amount 12 typed in one write with it.
+TEST_P(EnterKindTest, PausesMenusAndTheWagerAmountEndWithIt) {
+  TempDir dir;
+  PtyDoor door(dir.path(), onCookedLine(dir, true));
+  Caller caller(door, GetParam().bytes);
+  const int odds = caller.playToTheWager();
+  ASSERT_GT(odds, 0);
+  door.type("12" + GetParam().bytes);
+  const std::string end = caller.finishTheDay();
+  expectScoreAfterStake(door, dir, caller, odds, 12, end);
+}
+
+// DEL, as most terminals send Backspace, erases the last digit: 1 2 DEL 5
+// stakes 15.
+TEST(BbsLineTest, DelErasesInTheWagerAmount) {
+  TempDir dir;
+  PtyDoor door(dir.path(), onCookedLine(dir, true));
+  Caller caller(door, "\r");
+  const int odds = caller.playToTheWager();
+  ASSERT_GT(odds, 0);
+  // One key at a time, each after its echo, as a person types: keys that
+  // arrive together form one chunk, and a backspace inside one is no erasure.
+  const std::pair<const char*, const char*> keys[] = {
+      {"1", "1"}, {"2", "2"}, {"\x7f", "\b \b"}, {"5", "5"}, {"\r", "\r\n"}};
+  for (const auto& [key, echo] : keys) {
+    door.type(key);
+    EXPECT_EQ(door.readUntil(echo), echo) << ::testing::PrintToString(std::string(key));
+  }
+  const std::string end = caller.finishTheDay();
+  expectScoreAfterStake(door, dir, caller, odds, 15, end);
 }
 
 }  // namespace

@@ -286,6 +286,21 @@ std::optional<int> PtyDoor::waitExit(int waitMs) {
   }
 }
 
+std::optional<int> PtyDoor::relayUntilExit(int waitMs, int stepMs) {
+  const auto until = SteadyClock::now() + std::chrono::milliseconds(waitMs);
+  for (;;) {
+    int status = 0;
+    if (waited_ > 0 && ::waitpid(waited_, &status, WNOHANG) == waited_) {
+      waited_ = -1;
+      return status;
+    }
+    if (msLeft(until) == 0) return std::nullopt;
+    while (readSome(0)) {
+    }
+    ::usleep(static_cast<useconds_t>(stepMs) * 1000);
+  }
+}
+
 void writeGapDoor(const TempDir& dir, std::string_view caller, int dropFileMinutes,
                   const std::filesystem::path& starterPlayerFile) {
   const std::string base = dir.path().string();

@@ -85,6 +85,9 @@ class PtyDoor {
   // The wait status once the door (or its stand-in BBS) has ended within
   // waitMs; reads on meanwhile.
   std::optional<int> waitExit(int waitMs);
+  // As a BBS that relays the line in steps of stepMs and stops the moment
+  // the door has ended: nothing is read once the end is seen.
+  std::optional<int> relayUntilExit(int waitMs, int stepMs);
 
   // The inherited socket pair: the test's copy of the door's end and the
   // caller's end (-1 without one; the caller's end once hung up).
