@@ -1,0 +1,165 @@
+// The real door telling what happened: the options, a failure before the
+// caller is reached, standard error beside or on the caller's line, and a
+// caller on a port text that names no port.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "tests/support/pty_door.h"
+#include "tests/support/run_command.h"
+
+namespace nox {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::PtyDoor;
+using testing::shellQuoted;
+using testing::TempDir;
+
+constexpr int kExitBoundMs = 5000;
+const std::string kTrapTexts53 =
+    "File not found\r\nPlease notify SYSOP, Program failure in NOXMAN\r\nError  53\r\n";
+
+// The program in an empty door directory below dir, its standard output and
+// error kept in dir: what it printed, its status, and whether it left a file.
+struct Ran {
+  int status;
+  std::string out, err;
+  bool leftNothing;
+};
+
+Ran runIn(const TempDir& dir, const std::string& args, const std::string& redirect = "") {
+  const fs::path door = dir.path() / "door";
+  fs::create_directory(door);
+  const std::string command = "cd " + shellQuoted(door) + " && " + shellQuoted(NOXMAN_BINARY) +
+                              " " + args + " >../out.txt 2>../err.txt" + redirect +
+                              " </dev/null; echo $?";
+  const testing::CommandResult result = testing::runCommand(command);
+  Ran ran{std::stoi(result.output), dir.read("out.txt"), dir.read("err.txt"), fs::is_empty(door)};
+  fs::remove_all(door);
+  return ran;
+}
+
+TEST(ReportsEndToEnd, OptionsAnswerAndLeaveNoFile) {
+  struct Case {
+    const char* args;
+    int status;
+    const char* out;  // a part of standard output
+    const char* err;  // a part of standard error
+  };
+  const Case cases[] = {
+      {"--help", 0, "Usage: noxman CFG", ""},
+      {"--version", 0, "NOXMAN Version # 3.0\n", ""},
+      {"--bogus Nox.cfg", 2, "", "noxman: unknown option --bogus\n\nUsage: noxman CFG"},
+      {"--check", 1, "FAIL  configuration: error 53 (file not found)", ""},
+      {"--check LOCAL", 1, "FAIL  nox.dat: error 53", ""},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const Ran ran = runIn(dir, c.args);
+    EXPECT_EQ(ran.status, c.status) << c.args;
+    EXPECT_NE(ran.out.find(c.out), std::string::npos) << c.args << ": " << ran.out;
+    EXPECT_NE(ran.err.find(c.err), std::string::npos) << c.args << ": " << ran.err;
+    if (*c.err == '\0') {
+      EXPECT_EQ(ran.err, "") << c.args;
+    }
+    EXPECT_TRUE(ran.leftNothing) << c.args;
+  }
+}
+
+// Standard error apart from standard output (a BBS that logs it) gets the
+// failure's line; standard error that is the same pipe as standard output
+// (the caller's line) gets nothing beyond the trap's texts.
+TEST(ReportsEndToEnd, StandardErrorOnlyWhenItIsNotTheCallersLine) {
+  TempDir dir;
+  const Ran apart = runIn(dir, "nosuch.cfg");
+  EXPECT_EQ(apart.status, 1);
+  EXPECT_EQ(apart.out, kTrapTexts53);
+  EXPECT_EQ(apart.err,
+            "noxman: error 53 (file not found): open for reading \"NOSUCH.CFG\": No such file or "
+            "directory\n");
+  const Ran together = runIn(dir, "nosuch.cfg", " 2>&1");
+  EXPECT_EQ(together.status, 1);
+  EXPECT_EQ(together.out, kTrapTexts53);
+}
+
+std::vector<std::string> logLines(const TempDir& dir) {
+  std::vector<std::string> lines;
+  std::istringstream in(dir.read("nox.log"));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A caller on the pty sees the early failure, the sysop finds it in the log.
+TEST(ReportsEndToEnd, EarlyFailureReachesTheCallerOnThePty) {
+  TempDir dir;
+  PtyDoor door(dir.path(), {NOXMAN_BINARY, {"nosuch.cfg"}, {}, true, testing::LineSetUp::raw});
+  const std::optional<int> status = door.waitExit(kExitBoundMs);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(WEXITSTATUS(*status), 1);
+  EXPECT_EQ(door.received(), kTrapTexts53);
+  EXPECT_NE(door.errors().find("noxman: error 53"), std::string::npos) << door.errors();
+  const std::vector<std::string> log = logLines(dir);
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_NE(log[0].find("failure: error 53 (file not found): open for reading \"NOSUCH.CFG\""),
+            std::string::npos);
+  EXPECT_NE(log[1].find("visit end: exit 0 (failure)"), std::string::npos);
+}
+
+// A port text that names no port: the caller is sent nothing, as always, but
+// the end of the line or SIGTERM ends the visit at once and it is saved.
+TEST(ReportsEndToEnd, AVisitOnNoPortEndsAtOnceWhenTheLineEnds) {
+  for (const bool byHangUp : {true, false}) {
+    TempDir dir;
+    testing::writeGapDoor(dir, "Joe Caller", 30, fs::path(NOX_SOURCE_DIR) / "data/nox.dat");
+    std::string doorSys = dir.read("DOOR.SYS");
+    doorSys.replace(0, 5, "COM5");
+    dir.write("DOOR.SYS", doorSys);
+    PtyDoor door(dir.path(), {NOXMAN_BINARY, {"Nox.cfg"}, {}, true, testing::LineSetUp::cooked});
+    testing::waitUntilBlocked(door.pid());
+    if (byHangUp) {
+      door.hangUp();
+    } else {
+      ::kill(door.pid(), SIGTERM);
+    }
+    const std::optional<int> status = door.waitExit(kExitBoundMs);
+    ASSERT_TRUE(status.has_value()) << "still running: a dead door";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    EXPECT_EQ(door.received(), "");
+    const std::vector<std::string> log = logLines(dir);
+    ASSERT_EQ(log.size(), 2u) << dir.read("nox.log");
+    EXPECT_NE(log[0].find("port \"COM5\" reaches no port: the caller gets nothing, line: none"),
+              std::string::npos)
+        << log[0];
+    EXPECT_NE(log[1].find("visit end: exit 8 (carrier lost), 0 minutes played, score saved"),
+              std::string::npos)
+        << log[1];
+  }
+}
+
+// A visit that ended well leaves its two lines, naming the line it had.
+TEST(ReportsEndToEnd, AVisitLogsThePseudoTerminalItRanOn) {
+  TempDir dir;
+  testing::writeGapDoor(dir, "Joe Caller", 30, fs::path(NOX_SOURCE_DIR) / "data/nox.dat");
+  PtyDoor door(dir.path(), {NOXMAN_BINARY, {"Nox.cfg"}, {}, true, testing::LineSetUp::cooked});
+  testing::waitUntilBlocked(door.pid());
+  door.hangUp();
+  ASSERT_TRUE(door.waitExit(kExitBoundMs).has_value());
+  const std::vector<std::string> log = logLines(dir);
+  ASSERT_EQ(log.size(), 2u) << dir.read("nox.log");
+  EXPECT_NE(log[0].find("name \"Joe Caller\", 28 minutes, graphics \"COLOR\", node \"0\", remote, "
+                        "port \"1\" "
+                        "is port 1, line: pseudo-terminal\r"),
+            std::string::npos)
+      << log[0];
+  EXPECT_EQ(dir.read("stderr.txt"), "");
+}
+
+}  // namespace
+}  // namespace nox
