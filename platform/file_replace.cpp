@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/door_failure.h"
+#include "platform/fields.h"
 #include "platform/file_io.h"
 #include "platform/text_file.h"
 
@@ -22,7 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kDosEndOfText = '\x1a';
 constexpr std::string_view kTemporaryMark = ".nox-";
 constexpr std::string_view kTemporaryEnd = ".tmp";
 // Names taken by files that happen to stand there are skipped, up to this many.

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/door_failure.h"
+#include "platform/fields.h"
 #include "platform/file_io.h"
 
 namespace nox {
@@ -17,7 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kDosEndOfText = '\x1a';
 // Far beyond any file the door reads; a path naming an endless device
 // (/dev/zero, a tty) fails instead of eating all memory or blocking.
 constexpr std::size_t kLargestRead = 16u << 20;
@@ -100,9 +100,7 @@ bool fileExists(const std::string& path) {
 
 std::vector<std::string> readLines(const std::string& path) {
   std::string text = readAll(path);
-  // DOS text ends at the first Ctrl-Z; editors and BBSes still write one.
-  const std::size_t end = text.find(kDosEndOfText);
-  if (end != std::string::npos) text.resize(end);
+  text.resize(beforeEndOfText(text).size());
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < text.size()) {

@@ -3,77 +3,12 @@
 #include <algorithm>
 
 #include "platform/door_failure.h"
+#include "platform/fields.h"
 #include "platform/text_file.h"
 #include "platform/text_rules.h"
 
 namespace nox {
 namespace {
-
-constexpr char kDosEndOfText = '\x1a';
-
-bool isLineEnd(char c) {
-  return c == '\r' || c == '\n';
-}
-bool isBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
-// Reads fields one at a time. A field ends at a comma or a line end; a quoted
-// field at its closing quote, whatever follows up to the comma being ignored.
-class FieldReader {
- public:
-  explicit FieldReader(std::string_view text) : text_(text) {}
-
-  // Anything left but blanks and line ends?
-  bool moreData() const {
-    return std::any_of(text_.begin() + static_cast<std::ptrdiff_t>(pos_), text_.end(),
-                       [](char c) { return !isBlank(c) && !isLineEnd(c); });
-  }
-
-  // False when the text ran out before the field was complete.
-  bool next(std::string& field) {
-    // Blank lines between records carry nothing, but an empty field after a
-    // comma is a field.
-    while (pos_ < text_.size() &&
-           (isBlank(text_[pos_]) || (atLineStart_ && isLineEnd(text_[pos_]))))
-      ++pos_;
-    if (pos_ >= text_.size()) return false;
-    if (text_[pos_] == '"') {
-      const std::size_t start = ++pos_;
-      while (pos_ < text_.size() && text_[pos_] != '"' && !isLineEnd(text_[pos_])) ++pos_;
-      field.assign(text_.substr(start, pos_ - start));
-      if (pos_ >= text_.size()) return false;  // the closing quote was cut off
-      if (text_[pos_] == '"') ++pos_;
-      while (pos_ < text_.size() && text_[pos_] != ',' && !isLineEnd(text_[pos_])) ++pos_;
-    } else {
-      const std::size_t start = pos_;
-      while (pos_ < text_.size() && text_[pos_] != ',' && !isLineEnd(text_[pos_])) ++pos_;
-      std::string_view raw = text_.substr(start, pos_ - start);
-      while (!raw.empty() && isBlank(raw.back())) raw.remove_suffix(1);
-      field.assign(raw);
-    }
-    endField();
-    return true;
-  }
-
- private:
-  void endField() {
-    if (pos_ >= text_.size()) {
-      atLineStart_ = true;
-    } else if (text_[pos_] == ',') {
-      ++pos_;
-      atLineStart_ = false;
-    } else {
-      if (text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ++pos_;
-      ++pos_;
-      atLineStart_ = true;
-    }
-  }
-
-  std::string_view text_;
-  std::size_t pos_ = 0;
-  bool atLineStart_ = true;
-};
 
 // Dates and score texts reach other callers' screens too; bytes that would
 // break the format or a terminal are dropped. A score text that needed it is
@@ -90,9 +25,7 @@ PlayerEntry cleanEntry(PlayerEntry raw) {
 }  // namespace
 
 std::vector<PlayerEntry> parsePlayerRecords(std::string_view text, int maxRecords) {
-  const std::size_t end = text.find(kDosEndOfText);
-  if (end != std::string_view::npos) text = text.substr(0, end);
-  FieldReader reader(text);
+  RecordFieldReader reader(text);
   std::vector<PlayerEntry> records;
   // The champion record is read even when the file holds nothing else.
   while (static_cast<int>(records.size()) < maxRecords && (records.empty() || reader.moreData())) {
