@@ -4,6 +4,7 @@
 
 #include "door/check.h"
 #include "door/door.h"
+#include "door/maintenance.h"
 #include "platform/clock.h"
 #include "terminal/door_state.h"
 
@@ -36,6 +37,19 @@ int checkFiles(OptionCall& call) {
   return checkSetUp(config, SystemClock().dateText(), call.out);
 }
 
+int maintenance(int (*command)(const MaintenanceCall&), const OptionCall& call) {
+  return command(MaintenanceCall{call.arguments, call.out, call.err});
+}
+int scoresOption(OptionCall& call) {
+  return maintenance(printScores, call);
+}
+int bulletinsOption(OptionCall& call) {
+  return maintenance(rewriteBulletins, call);
+}
+int removePlayerOption(OptionCall& call) {
+  return maintenance(removePlayer, call);
+}
+
 constexpr OptionRow kOptions[] = {
     {"--help", "--help", "show this text", OptionKind::endsRun, false, showHelp},
     {"--version", "--version", "show the version", OptionKind::endsRun, false, showVersion},
@@ -43,6 +57,12 @@ constexpr OptionRow kOptions[] = {
      OptionKind::modifiesRun, true, takeCharset},
     {"--check", "--check [CFG]", "check the set-up against its files (CFG: Nox.cfg); plays nothing",
      OptionKind::endsRun, false, checkFiles},
+    {"--scores", "--scores [CFG]", "print the players as the score board ranks them",
+     OptionKind::endsRun, false, scoresOption},
+    {"--bulletins", "--bulletins [CFG]", "write both bulletins again from nox.dat",
+     OptionKind::endsRun, false, bulletinsOption},
+    {"--remove-player", "--remove-player NAME [CFG]", "remove a player, then write the bulletins",
+     OptionKind::endsRun, false, removePlayerOption},
 };
 
 // "--word=value" is found by its word; the value goes to the option.
@@ -75,9 +95,13 @@ constexpr std::string_view kFileLines =
 }  // namespace
 
 void writeUsage(std::ostream& out) {
+  constexpr std::size_t kSynopsisWidth = 24;
   out << kStartLines << "\nOptions:\n";
   for (const OptionRow& row : kOptions) {
-    out << "  " << std::left << std::setw(24) << row.synopsis << row.summary << '\n';
+    out << "  " << std::left << std::setw(kSynopsisWidth) << row.synopsis;
+    // A long synopsis has its summary on a line of its own, under the others.
+    if (row.synopsis.size() >= kSynopsisWidth) out << '\n' << std::string(2 + kSynopsisWidth, ' ');
+    out << row.summary << '\n';
   }
   out << '\n' << kFileLines;
 }

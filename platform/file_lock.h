@@ -13,12 +13,17 @@ class FileLock {
  public:
   // Waits until the lock is held. Failures throw DoorFailure.
   explicit FileLock(const std::string& guardedPath);
+  // Tries for patienceMs at most (a sysop's command must not hang behind a
+  // stuck node); held() tells whether it got the lock.
+  FileLock(const std::string& guardedPath, int patienceMs);
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
+  bool held() const { return held_; }
 
  private:
   int fd_ = -1;
+  bool held_ = false;
 };
 
 }  // namespace nox

@@ -222,4 +222,30 @@ void replaceFile(const std::string& given, const std::vector<std::string>& lines
   failWith(failed.err, path, failed.operation);
 }
 
+// The same decisions as replaceFile, in its order, with a temporary file
+// created and taken away again where replaceFile would write one.
+void checkReplaceable(const std::string& given) {
+  const std::string path = fileBehindLinks(checkedPath(given));
+  struct stat old {};
+  const bool exists = ::stat(path.c_str(), &old) == 0;
+  const bool regular = exists && S_ISREG(old.st_mode);
+  const bool directory = exists && S_ISDIR(old.st_mode);
+  if (exists && !directory && !writableByMode(path, old)) {
+    throw DoorFailure(kPermissionDenied, path, "replace", "the file is read-only");
+  }
+  if (exists && !regular && !directory) return;
+  const std::string temp = temporaryBeside(path);
+  const int fd = retryingOnSignal([&] {
+    return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  });
+  if (fd >= 0) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+  } else if (const Failed failed{errno, "create a temporary file beside"};
+             failed.err != EEXIST && !(regular && inPlaceMayHelp(failed))) {
+    failWith(failed.err, path, failed.operation);
+  }
+  if (directory) failWith(EISDIR, path, "rename over");
+}
+
 }  // namespace nox

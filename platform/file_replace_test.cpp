@@ -158,6 +158,45 @@ TEST_F(SharedFileTest, ReadOnlyFilesAreRefusedWith70AndLeftAlone) {
   }
 }
 
+// Checked first, a file fails as its replacement would, and the check leaves
+// everything as it was.
+TEST_F(SharedFileTest, CheckReplaceableAgreesWithReplaceAndWritesNothing) {
+  struct Case {
+    const char* what;
+    Identity door;
+    std::string path;
+    int number;
+  };
+  const Case cases[] = {
+      {"a new file in a directory the door may not write", kDoor, "bbs/new.ans", 70},
+      {"a group-writable file there: rewritten in place", kDoor, "bbs/shared.ans", 0},
+      {"a file of the BBS's the door may not write", kDoor, "bbs/bbs.ans", 70},
+      {"a read-only file as root", kRoot, "door/readonly.dat", 70},
+      {"a new file in the door's directory", kDoor, "door/new.dat", 0},
+      {"a missing directory", kDoor, "door/nowhere/new.dat", 76},
+      {"below a regular file", kDoor, "door/readonly.dat/x", 76},
+      {"a directory in the way", kDoor, "door/sub", 75},
+      {"no name", kDoor, "", 64},
+  };
+  makeDirectory("bbs", kBbsUser, kBbsGroup, 0755);
+  makeFile("bbs/shared.ans", "old\r\n", kBbsUser, kBbsGroup, 0664);
+  makeFile("bbs/bbs.ans", "old\r\n", kBbsUser, kBbsGroup, 0644);
+  makeDirectory("door", kDoorUser, kDoorGroup, 0755);
+  makeFile("door/readonly.dat", "old\r\n", kDoorUser, kDoorGroup, 0444);
+  makeDirectory("door/sub", kDoorUser, kDoorGroup, 0755);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> before[] = {namesIn("bbs"), namesIn("door")};
+    const std::string shared = testing::bytesOf("bbs/shared.ans");
+    EXPECT_EQ(runAs(c.door, [&] { return failureOf([&] { checkReplaceable(c.path); }); }),
+              c.number);
+    EXPECT_EQ(namesIn("bbs"), before[0]);
+    EXPECT_EQ(namesIn("door"), before[1]);
+    EXPECT_EQ(testing::bytesOf("bbs/shared.ans"), shared);
+    EXPECT_EQ(replaceAs(c.door, c.path, {"new"}), c.number);
+  }
+}
+
 TEST_F(SharedFileTest, TheLockNeedsNoWritableDirectory) {
   makeDirectory("bbs", kBbsUser, kBbsGroup, 0755);
   makeFile("bbs/nox.dat", "old\r\n", kDoorUser, kDoorGroup, 0644);

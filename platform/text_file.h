@@ -25,6 +25,10 @@ std::string readBytes(const std::string& path, std::size_t count);
 // Writes the lines, each ended by CR LF, to a new file beside the old one and
 // renames it over it, so a failure part-way leaves the old file whole.
 void replaceFile(const std::string& path, const std::vector<std::string>& lines);
+// Throws what replaceFile would throw before writing a byte (a bad name, a
+// missing or unwritable directory, a directory in the way) and leaves no file
+// behind, so that several files can be checked before any is replaced.
+void checkReplaceable(const std::string& path);
 // Appends one line and CR LF, creating the file when missing.
 void appendLine(const std::string& path, std::string_view line);
 

@@ -100,8 +100,13 @@ std::vector<std::string> monoBulletin(const PlayerTable& table) {
 }  // namespace
 
 void writeBulletins(Records& r) {
-  replaceFile(r.state.colorBulletinPath, colourBulletin(r.table));
-  replaceFile(r.state.monoBulletinPath, monoBulletin(r.table));
+  writeBulletinFiles(r.table, r.state.colorBulletinPath, r.state.monoBulletinPath);
+}
+
+void writeBulletinFiles(const PlayerTable& table, const std::string& colourPath,
+                        const std::string& monoPath) {
+  replaceFile(colourPath, colourBulletin(table));
+  replaceFile(monoPath, monoBulletin(table));
 }
 
 }  // namespace nox

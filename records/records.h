@@ -47,7 +47,13 @@ void monthRollover(Records& r);
 void saveRecords(Records& r);
 void rankPlayers(PlayerTable& table);
 void showScoreBoard(Records& r);
+// The board as plain lines (title, rule, column heading, one row a player),
+// after ranking the table as showScoreBoard does.
+std::vector<std::string> scoreBoardText(PlayerTable& table);
 void writeBulletins(Records& r);
+// Both bulletins of the table, in its order, to the two paths.
+void writeBulletinFiles(const PlayerTable& table, const std::string& colourPath,
+                        const std::string& monoPath);
 // Shows and logs the failure, then ends the visit with exitFailure.
 [[noreturn]] void errorTrap(Records& r, int errorNumber);
 // The lines errorTrap shows for a failure, without line ends.

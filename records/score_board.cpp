@@ -9,11 +9,16 @@ namespace {
 
 constexpr int kRowsPerPage = 21;
 
+constexpr std::string_view kBoardTitle = "                              NOX Scores";
+constexpr std::string_view kBoardRule = "                       _______________________";
+constexpr std::string_view kBoardColumns =
+    "        Name                    Score          Last Played";
+
 constexpr Row kScoreBoardHeader[] = {
     line({}),
-    line({paint::white("                              NOX Scores")}),
-    line({paint::red("                       _______________________")}),
-    line({paint::white("        Name                    Score          Last Played")}),
+    line({paint::white(kBoardTitle)}),
+    line({paint::red(kBoardRule)}),
+    line({paint::white(kBoardColumns)}),
 };
 
 std::string boardRow(int place, const PlayerEntry& row) {
@@ -28,6 +33,14 @@ std::string boardRow(int place, const PlayerEntry& row) {
 }
 
 }  // namespace
+
+std::vector<std::string> scoreBoardText(PlayerTable& table) {
+  rankPlayers(table);
+  std::vector<std::string> lines = {std::string(kBoardTitle), std::string(kBoardRule),
+                                    std::string(kBoardColumns)};
+  for (int s = 2; s <= table.lastSlot; ++s) lines.push_back(boardRow(s - 1, table.slot(s)));
+  return lines;
+}
 
 void showScoreBoard(Records& r) {
   rankPlayers(r.table);

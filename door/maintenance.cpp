@@ -1,0 +1,159 @@
+#include "door/maintenance.h"
+
+#include <functional>
+#include <string_view>
+
+#include "door/check.h"
+#include "door/config.h"
+#include "door/options.h"
+#include "door/visit_log.h"
+#include "platform/door_failure.h"
+#include "platform/file_lock.h"
+#include "platform/text_file.h"
+#include "records/player_file.h"
+#include "records/records.h"
+
+namespace nox {
+namespace {
+
+// What a command has done so far, for an honest message when it fails.
+struct Progress {
+  std::string file = kDefaultConfigName;  // the file being worked on
+  bool wrotePlayerFile = false;
+};
+
+// The configuration path: the last word, or Nox.cfg; firstWords words must
+// come before it. Empty when the words do not fit.
+bool configurationPath(const MaintenanceCall& call, std::size_t firstWords, std::string& path) {
+  const std::size_t given = call.arguments.size();
+  if (given < firstWords || given > firstWords + 1) return false;
+  path = given > firstWords ? call.arguments.back() : std::string(kDefaultConfigName);
+  return !path.empty();
+}
+
+DoorState configurationAt(const std::string& path, Progress& progress) {
+  progress.file = path;
+  DoorState s;
+  s.commandLine = path;
+  readConfiguration(s);
+  return s;
+}
+
+void checkBulletinPaths(const DoorState& s, Progress& progress) {
+  for (const std::string& path : {s.colorBulletinPath, s.monoBulletinPath}) {
+    progress.file = path.empty() ? "the bulletin path (empty)" : path;
+    checkReplaceable(path);
+  }
+}
+
+void writeBulletinsOf(const PlayerTable& table, const DoorState& s, Progress& progress) {
+  progress.file = "the bulletins";
+  writeBulletinFiles(table, s.colorBulletinPath, s.monoBulletinPath);
+}
+
+int failed(const MaintenanceCall& call, const DoorFailure& failure, const Progress& progress) {
+  call.err << "noxman: ";
+  if (failure.path.empty()) call.err << progress.file << ": ";
+  call.err << failureText(failure);
+  call.err << (progress.wrotePlayerFile ? "; nox.dat was written, the bulletins were not\n"
+                                        : "; nothing was changed\n");
+  return kMaintenanceFailed;
+}
+
+int usage(const MaintenanceCall& call, std::string_view synopsis) {
+  call.err << "noxman: usage: noxman " << synopsis << '\n';
+  return kUsageStatus;
+}
+
+using Work = std::function<int(PlayerTable&, const DoorState&, Progress&)>;
+
+// Reads the configuration (before the lock: a wrong path must not wait on the
+// nodes), then runs work on nox.dat under the lock the saves take.
+int withConfiguration(const MaintenanceCall& call, std::size_t firstWords,
+                      std::string_view synopsis, const Work& work) {
+  std::string path;
+  if (!configurationPath(call, firstWords, path)) return usage(call, synopsis);
+  Progress progress;
+  try {
+    const DoorState s = configurationAt(path, progress);
+    progress.file = kPlayerFileName;
+    FileLock lock(kPlayerFileName, call.lockPatienceMs);
+    if (!lock.held()) {
+      call.err << "noxman: " << kPlayerFileName << " stayed locked by another noxman for "
+               << call.lockPatienceMs / 1000 << " s; nothing was changed. Try again.\n";
+      return kPlayerFileLocked;
+    }
+    PlayerTable table = readPlayerTable();
+    return work(table, s, progress);
+  } catch (const DoorFailure& failure) {
+    return failed(call, failure, progress);
+  }
+}
+
+}  // namespace
+
+int printScores(const MaintenanceCall& call) {
+  return withConfiguration(call, 0, "--scores [CFG]",
+                           [&](PlayerTable& table, const DoorState&, Progress&) {
+                             for (const std::string& line : scoreBoardText(table)) {
+                               call.out << line << '\n';
+                             }
+                             return 0;
+                           });
+}
+
+int rewriteBulletins(const MaintenanceCall& call) {
+  return withConfiguration(call, 0, "--bulletins [CFG]",
+                           [&](PlayerTable& table, const DoorState& s, Progress& progress) {
+                             checkBulletinPaths(s, progress);
+                             rankPlayers(table);
+                             writeBulletinsOf(table, s, progress);
+                             call.out << "Bulletins written: " << s.colorBulletinPath << ", "
+                                      << s.monoBulletinPath << '\n';
+                             return 0;
+                           });
+}
+
+int removePlayer(const MaintenanceCall& call) {
+  if (call.arguments.empty() || call.arguments.front().empty()) {
+    return usage(call, "--remove-player NAME [CFG]");
+  }
+  const std::string& name = call.arguments.front();
+  return withConfiguration(call, 1, "--remove-player NAME [CFG]",
+                           [&](PlayerTable& table, const DoorState& s, Progress& progress) {
+                             PlayerTable kept;
+                             kept.slot(1) = table.slot(1);
+                             std::vector<PlayerEntry> removed;
+                             for (int slot = 2; slot <= table.lastSlot; ++slot) {
+                               const PlayerEntry& row = table.slot(slot);
+                               if (sameCaller(row.name, name)) {
+                                 removed.push_back(row);
+                               } else {
+                                 kept.slot(++kept.lastSlot) = row;
+                               }
+                             }
+                             if (removed.empty()) {
+                               call.err << "noxman: no player \"" << name << "\" in "
+                                        << kPlayerFileName << "; nothing was changed\n";
+                               return kNoSuchPlayer;
+                             }
+                             checkReplaceable(kPlayerFileName);
+                             checkBulletinPaths(s, progress);
+                             rankPlayers(kept);
+                             kept.tableFull = kept.lastSlot == kPlayerSlots;
+                             progress.file = kPlayerFileName;
+                             replaceFile(kPlayerFileName, playerFileLines(kept));
+                             progress.wrotePlayerFile = true;
+                             writeBulletinsOf(kept, s, progress);
+                             for (const PlayerEntry& row : removed) {
+                               call.out << "Removed \"" << row.name << "\" ("
+                                        << formatMoney(row.scoreText) << ", last played "
+                                        << row.lastPlayed << ") from " << kPlayerFileName << '\n';
+                             }
+                             call.out << "Bulletins written: " << s.colorBulletinPath << ", "
+                                      << s.monoBulletinPath << '\n';
+                             return 0;
+                           });
+}
+
+}  // namespace nox

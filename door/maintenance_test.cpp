@@ -1,0 +1,214 @@
+#include "door/maintenance.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/file_lock.h"
+#include "tests/support/temp_dir.h"
+
+namespace nox {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ran {
+  int status;
+  std::string out, err;
+};
+
+Ran run(int (*command)(const MaintenanceCall&), std::vector<std::string> args) {
+  std::ostringstream out, err;
+  const int status = command(MaintenanceCall{std::move(args), out, err, 0});
+  return {status, out.str(), err.str()};
+}
+
+// Every file of the directory, byte for byte.
+std::map<std::string, std::string> filesIn(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
+    files[fs::relative(entry.path(), dir).string()] = testing::bytesOf(entry.path());
+  }
+  return files;
+}
+
+// A door directory whose nox.dat is out of rank order, as a hand edit leaves it.
+class MaintenanceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directory("text");
+    dir.write(
+        "Nox.cfg",
+        "Test BBS\r\nSy\r\nOp\r\nDOOR.SYS\r\ntext/noxc.ans\r\ntext/noxm.asc\r\nNO\r\nN\r\nU\r\n");
+    dir.write("nox.dat",
+              "\"OLD CHAMP\",\"12-01-2026\",\" 4000\"\r\n"
+              "\"Ada Lovelace\",\"12-20-2026\",\" 1500\"\r\n"
+              "\"BOB\",\"12-19-2026\",\" 2500\"\r\n"
+              "\"Cy\",\"12-18-2026\",\"-50\"\r\n");
+  }
+  std::vector<std::string> monoLines() const {
+    std::vector<std::string> lines;
+    std::istringstream text(dir.read("text/noxm.asc"));
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    return lines;
+  }
+  testing::TempDir dir;
+};
+
+TEST_F(MaintenanceTest, ScoresPrintTheBoardRankedAndChangeNothing) {
+  const auto before = filesIn(dir.path());
+  const Ran r = run(printScores, {});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "                              NOX Scores\n"
+            "                       _______________________\n"
+            "        Name                    Score          Last Played\n"
+            " 1. BOB                           $2,500        12-19-2026\n"
+            " 2. Ada Lovelace                  $1,500        12-20-2026\n"
+            " 3. Cy                              -$50        12-18-2026\n");
+  EXPECT_EQ(filesIn(dir.path()), before);
+}
+
+TEST_F(MaintenanceTest, BulletinsAreWrittenRankedFromTheFile) {
+  const Ran r = run(rewriteBulletins, {"nox.cfg"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Bulletins written: text/noxc.ans, text/noxm.asc\n");
+  const std::vector<std::string> mono = monoLines();
+  ASSERT_EQ(mono.size(), 17u);
+  EXPECT_TRUE(mono[4].find("OLD CHAMP with $4,000") != std::string::npos) << mono[4];
+  EXPECT_TRUE(mono[6].starts_with(" 1. BOB ")) << mono[6];
+  EXPECT_TRUE(mono[7].starts_with(" 2. Ada Lovelace ")) << mono[7];
+  const std::string colour = dir.read("text/noxc.ans");
+  EXPECT_EQ(std::count(colour.begin(), colour.end(), '\n'), 19);
+}
+
+TEST_F(MaintenanceTest, RemovingMatchesAsTheAdmissionDoesAndKeepsEveryoneElse) {
+  const Ran r = run(removePlayer, {"ada LOVELACE"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "Removed \"Ada Lovelace\" ($1,500, last played 12-20-2026) from nox.dat\n"
+            "Bulletins written: text/noxc.ans, text/noxm.asc\n");
+  EXPECT_EQ(dir.read("nox.dat"),
+            "\"OLD CHAMP\",\"12-01-2026\",\" 4000\"\r\n"
+            "\"BOB\",\"12-19-2026\",\" 2500\"\r\n"
+            "\"Cy\",\"12-18-2026\",\"-50\"\r\n");
+  const std::vector<std::string> mono = monoLines();
+  ASSERT_EQ(mono.size(), 17u);
+  EXPECT_TRUE(mono[7].starts_with(" 2. Cy ")) << mono[7];
+  EXPECT_EQ(dir.read("text/noxm.asc").find("Ada"), std::string::npos);
+}
+
+TEST_F(MaintenanceTest, EveryRowOfTheNameGoesButNeverTheChampionRow) {
+  dir.write("nox.dat",
+            "\"BOB\",\"12-01-2026\",\" 4000\"\r\n"
+            "\"Bob\",\"12-20-2026\",\" 1500\"\r\n"
+            "\"Cy\",\"12-18-2026\",\" 900\"\r\n"
+            "\"BOB\",\"12-19-2026\",\" 800\"\r\n");
+  const Ran r = run(removePlayer, {"bob"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Removed \"Bob\" ($1,500"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Removed \"BOB\" ($800"), std::string::npos) << r.out;
+  EXPECT_EQ(dir.read("nox.dat"),
+            "\"BOB\",\"12-01-2026\",\" 4000\"\r\n\"Cy\",\"12-18-2026\",\" 900\"\r\n");
+}
+
+struct FailureCase {
+  const char* what;
+  std::function<void(const testing::TempDir&)> arrange;
+  int (*command)(const MaintenanceCall&);
+  std::vector<std::string> args;
+  int status;
+  std::string message;  // a part of what standard error says
+};
+
+TEST_F(MaintenanceTest, EveryFailureSaysWhyAndWritesNothing) {
+  const auto none = [](const testing::TempDir&) {};
+  const FailureCase cases[] = {
+      {"unknown name",
+       none,
+       removePlayer,
+       {"Nobody"},
+       kNoSuchPlayer,
+       "no player \"Nobody\" in nox.dat; nothing was changed"},
+      {"the champion is no player",
+       none,
+       removePlayer,
+       {"old champ"},
+       kNoSuchPlayer,
+       "no player \"old champ\""},
+      {"no name", none, removePlayer, {}, 2, "usage: noxman --remove-player NAME [CFG]"},
+      {"too many words",
+       none,
+       rewriteBulletins,
+       {"Nox.cfg", "more"},
+       2,
+       "usage: noxman --bulletins [CFG]"},
+      {"no configuration",
+       none,
+       printScores,
+       {"node9/Nox.cfg"},
+       kMaintenanceFailed,
+       "error 76 (path not found): open for reading \"node9/Nox.cfg\""},
+      {"no player file",
+       [](const testing::TempDir&) { fs::remove("nox.dat"); },
+       removePlayer,
+       {"Cy"},
+       kMaintenanceFailed,
+       "error 53 (file not found): open for reading \"nox.dat\""},
+      {"bulletin directory gone",
+       [](const testing::TempDir&) { fs::remove("text"); },
+       removePlayer,
+       {"Cy"},
+       kMaintenanceFailed,
+       "error 76 (path not found): create a temporary file beside \"text/noxc.ans\": No such file "
+       "or "
+       "directory; nothing was changed"},
+      {"bulletin path is a directory",
+       [](const testing::TempDir&) { fs::create_directory("text/noxm.asc"); },
+       rewriteBulletins,
+       {},
+       kMaintenanceFailed,
+       "error 75"},
+      {"cut short",
+       [](const testing::TempDir& d) { d.write("nox.dat", "\"A\",\"1"); },
+       printScores,
+       {},
+       kMaintenanceFailed,
+       "error 62"},
+  };
+  for (const FailureCase& c : cases) {
+    c.arrange(dir);
+    const auto before = filesIn(dir.path());
+    const Ran r = run(c.command, c.args);
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_EQ(r.out, "") << c.what;
+    EXPECT_EQ(filesIn(dir.path()), before) << c.what;
+    for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove_all(entry.path());
+    SetUp();
+  }
+}
+
+// A node's save holds the lock: the command gives up after its patience.
+TEST_F(MaintenanceTest, ALockHeldElsewhereIsReportedAndNothingChanges) {
+  const auto before = filesIn(dir.path());
+  FileLock saving("nox.dat");
+  for (auto* command : {printScores, rewriteBulletins, removePlayer}) {
+    const Ran r = run(command, command == removePlayer ? std::vector<std::string>{"Cy"}
+                                                       : std::vector<std::string>{});
+    EXPECT_EQ(r.status, kPlayerFileLocked);
+    EXPECT_NE(r.err.find("nox.dat stayed locked by another noxman"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(filesIn(dir.path()), before);
+}
+
+}  // namespace
+}  // namespace nox
