@@ -3,6 +3,10 @@
 # as Debian keeps them.
 set(NOX_PROGRAM_DIR "${CMAKE_INSTALL_PREFIX}/${NOX_BINDIR}")
 set(NOX_DATA_DIR "${CMAKE_INSTALL_PREFIX}/${NOX_DATADIR}")
+# One folder per destination, so that installs to several places at once
+# (the tests do) never write the same files.
+string(MD5 destination "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+set(NOX_MAN_BUILD_DIR "${NOX_MAN_BUILD_DIR}/${destination}")
 foreach(page noxman.6 noxman-node.6 noxsetup.6)
   configure_file("${NOX_SOURCE_DIR}/docs/${page}.in" "${NOX_MAN_BUILD_DIR}/${page}" @ONLY)
   execute_process(COMMAND gzip -9 -n -c "${NOX_MAN_BUILD_DIR}/${page}"

@@ -39,10 +39,13 @@ TEST(OptionsTest, HelpAndVersionGoToStandardOutputAndSucceed) {
   const Taken help = take({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  for (const char* part :
-       {"noxman CFG", "noxman LOCAL", "--help", "--version", "nox.log", "nox.Err"}) {
+  for (const char* part : {"noxman CFG", "noxman LOCAL", "--help", "--version", "nox.log",
+                           "nox.Err", "--scores [CFG]", "--remove-player NAME [CFG]"}) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
   }
+  // Every line fits an 80-column terminal, long synopses included.
+  std::istringstream lines(help.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
   const Taken version = take({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "NOXMAN Version # 3.0\n");

@@ -215,12 +215,12 @@ class BehindABbs : public Installed, public ::testing::WithParamInterface<BbsCas
 TEST_P(BehindABbs, TheCallerGetsCrLfWithoutEchoAndAHangUpSavesTheVisit) {
   const BbsCase& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(prepareDoorDirectory());
-  // Through the installed wrapper, with the bare PATH a BBS often gives and
-  // the extra arguments Magicka appends.
+  // Through the installed wrapper, with the bare PATH a BBS often gives, an
+  // option for the door and the extra arguments Magicka appends.
   nox::testing::PtyDoor door(dir.path() / "node1",
                              {"/usr/bin/env",
                               {"-i", "PATH=/usr/bin:/bin", (prefix_ / "bin/noxman-node").string(),
-                               dir.path().string(), "1", "1", "4"},
+                               "--charset=cp437", dir.path().string(), "1", "1", "4"},
                               {},
                               true,
                               c.line,
