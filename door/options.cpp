@@ -55,7 +55,7 @@ constexpr OptionRow kOptions[] = {
     {"--version", "--version", "show the version", OptionKind::endsRun, false, showVersion},
     {"--charset", "--charset=SET CFG", "colour callers get SET: cp437 (default), utf8, detect",
      OptionKind::modifiesRun, true, takeCharset},
-    {"--check", "--check [CFG]", "check the set-up against its files (CFG: Nox.cfg); plays nothing",
+    {"--check", "--check [CFG]", "check the set-up against its files, play nothing",
      OptionKind::endsRun, false, checkFiles},
     {"--scores", "--scores [CFG]", "print the players as the score board ranks them",
      OptionKind::endsRun, false, scoresOption},
