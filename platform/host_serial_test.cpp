@@ -200,6 +200,24 @@ TEST_F(CallerLineChoice, TelnetIsSpokenOnAnOfferedSocketOnly) {
   }
 }
 
+// The telnet comm type holds for whichever line is used: a live standard
+// line that is a socket speaks it too, a pty never does.
+TEST_F(CallerLineChoice, TelnetOnALiveStandardSocketToo) {
+  for (StdLine (*make)() : {liveSocketLine, livePtyLine}) {
+    const StdLine line = make();
+    SCOPED_TRACE(line.kind);
+    const Ends offered = socketEnds();
+    auto serial = makeHostSerialDriver(line.in, line.out);
+    serial->serialOfferHandle(offered.door, true);
+    serial->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+    serial->serialSend("\xff");
+    serial->serialFlush();
+    EXPECT_EQ(readWithin(line.caller, 2000),
+              std::string(line.kind) == "socket" ? "\xff\xff" : "\xff");
+    serial->serialClose();
+  }
+}
+
 TEST_F(CallerLineChoice, NoUsableLineIsDeviceUnavailable) {
   struct Case {
     const char* what;
