@@ -1,7 +1,17 @@
 // Key-to-echo latency over a pseudo-terminal: the door at its main menu
-// (a menu key is echoed before the menu is drawn again) beside a trivial
-// raw-mode echo program (cat) on the same kind of line.
+// (a menu key is echoed with the menu drawn again) and in the wager amount
+// (digits and DEL echoed in line mode), beside a trivial raw-mode echo
+// program (cat) on the same kind of line; first on the machine as it is,
+// then with every core kept busy by spinning processes this program starts
+// and stops.
+//
+//   bench_echo_latency [rounds] [noxman]
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -41,36 +51,118 @@ Figures figures(std::vector<double> us) {
   return {us[us.size() / 2], us[std::min(us.size() - 1, us.size() * 99 / 100)]};
 }
 
+// One spinning process per core while it lives.
+class BusyCores {
+ public:
+  BusyCores() {
+    const long cores = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
+    for (long i = 0; i < cores; ++i) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        std::atomic<unsigned long> spins{0};
+        for (;;) spins.fetch_add(1, std::memory_order_relaxed);
+      }
+      if (pid > 0) spinners_.push_back(pid);
+    }
+  }
+  ~BusyCores() {
+    for (pid_t pid : spinners_) ::kill(pid, SIGKILL);
+    for (pid_t pid : spinners_) ::waitpid(pid, nullptr, 0);
+  }
+  std::size_t count() const { return spinners_.size(); }
+
+ private:
+  std::vector<pid_t> spinners_;
+};
+
+// The door in the wager's amount line.
+void reachWagerAmount(PtyDoor& door) {
+  using namespace nox::bench;
+  reachMainMenu(door);
+  const std::pair<const char*, const char*> steps[] = {{"1", kPauseMarker},
+                                                       {"\r", "What do you select? "},
+                                                       {"1", kPauseMarker},
+                                                       {"\r", "   ? "},
+                                                       {"w", "wish to wager? "}};
+  for (const auto& [key, next] : steps) {
+    door.type(key);
+    if (!door.readUntil(next, kBoundMs).ends_with(next)) throw std::runtime_error(next);
+  }
+}
+
+struct Lines {
+  PtyDoor& menu;
+  PtyDoor& wager;
+  PtyDoor& echo;
+};
+
+long lost(const std::vector<double>& us) {
+  return std::count_if(us.begin(), us.end(), [](double v) { return v < 0; });
+}
+
+void report(const char* what, const std::vector<double>& doorUs,
+            const std::vector<double>& echoUs) {
+  const Figures d = figures(doorUs), e = figures(echoUs);
+  std::printf(
+      "  %-22s median %8.1f  p99 %8.1f   echo program median %8.1f  p99 %8.1f"
+      "   ratio median %5.2f  p99 %5.2f\n",
+      what, d.median, d.p99, e.median, e.p99, d.median / e.median, d.p99 / e.p99);
+}
+
+// Rounds alternate, so every line sees the same load on the machine.
+bool measure(Lines lines, int rounds, const char* phase) {
+  std::vector<double> menuUs, wagerUs, echoMenuUs, echoWagerUs;
+  for (int i = 0; i < rounds; ++i) {
+    // "5" is no choice: the door echoes it and draws the menu again.
+    menuUs.push_back(oneRound(lines.menu, BlockedIn::poll, '5', nox::bench::kMenuMarker));
+    echoMenuUs.push_back(oneRound(lines.echo, BlockedIn::read, '5', nullptr));
+    // A digit, then DEL erasing it, so the amount stays short.
+    const char key = i % 2 == 0 ? '7' : '\x7f';
+    wagerUs.push_back(oneRound(lines.wager, BlockedIn::poll, key, i % 2 == 0 ? "7" : "\b \b"));
+    echoWagerUs.push_back(oneRound(lines.echo, BlockedIn::read, key, nullptr));
+  }
+  const long missing = lost(menuUs) + lost(wagerUs) + lost(echoMenuUs) + lost(echoWagerUs);
+  if (missing > 0) {
+    std::fprintf(stderr, "%ld keys without an echo\n", missing);
+    return false;
+  }
+  std::printf("%s, %d keys each, key to first byte back (microseconds)\n", phase, rounds);
+  report("door at its main menu:", menuUs, echoMenuUs);
+  report("door in the wager line:", wagerUs, echoWagerUs);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace nox::bench;
   const int rounds = argc > 1 ? std::max(10, std::atoi(argv[1])) : 500;
-  nox::testing::TempDir dir;
-  PtyDoor door(dir.path(), benchDoor(dir));
-  std::filesystem::create_directory(dir.path() / "echo");
-  PtyDoor echo(dir.path() / "echo", {"/bin/cat", {}, {}, false, nox::testing::LineSetUp::raw});
-  reachMainMenu(door);
-  // Rounds alternate, so both lines see the same load on the machine.
-  std::vector<double> doorUs, echoUs;
-  for (int i = 0; i < rounds; ++i) {
-    // "5" is no choice: the door echoes it and draws the menu again.
-    doorUs.push_back(oneRound(door, BlockedIn::poll, '5', kMenuMarker));
-    echoUs.push_back(oneRound(echo, BlockedIn::read, '5', nullptr));
-  }
-  const auto lost = [](const std::vector<double>& us) {
-    return std::count_if(us.begin(), us.end(), [](double v) { return v < 0; });
+  nox::testing::TempDir menuDir, wagerDir;
+  auto inDir = [&](const nox::testing::TempDir& dir) {
+    auto options = benchDoor(dir);
+    if (argc > 2) options.program = argv[2];
+    return options;
   };
-  if (lost(doorUs) > 0 || lost(echoUs) > 0) {
-    std::fprintf(stderr, "keys without an echo: door %ld, echo program %ld\n",
-                 static_cast<long>(lost(doorUs)), static_cast<long>(lost(echoUs)));
+  PtyDoor menu(menuDir.path(), inDir(menuDir));
+  PtyDoor wager(wagerDir.path(), inDir(wagerDir));
+  std::filesystem::create_directory(menuDir.path() / "echo");
+  PtyDoor echo(menuDir.path() / "echo", {"/bin/cat", {}, {}, false, nox::testing::LineSetUp::raw});
+  try {
+    reachMainMenu(menu);
+    reachWagerAmount(wager);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "the door did not get there: %s\n", e.what());
     return 1;
   }
-  const Figures d = figures(doorUs), e = figures(echoUs);
-  std::printf("key-to-echo over a pty, %d keys each, rounds interleaved (microseconds)\n", rounds);
-  std::printf("  door at its main menu: median %8.1f  p99 %8.1f\n", d.median, d.p99);
-  std::printf("  raw-mode echo program: median %8.1f  p99 %8.1f\n", e.median, e.p99);
-  std::printf("  ratio door/echo:       median %8.2f  p99 %8.2f (target <= 1.5)\n",
-              d.median / e.median, d.p99 / e.p99);
-  return 0;
+  double load[3] = {};
+  if (::getloadavg(load, 3) > 0) std::printf("load average before: %.2f\n", load[0]);
+  if (!measure({menu, wager, echo}, rounds, "as the machine is")) return 1;
+  bool ok = true;
+  {
+    BusyCores busy;
+    std::printf("%zu spinning processes started\n", busy.count());
+    ok = measure({menu, wager, echo}, rounds, "every core busy");
+  }
+  std::printf("spinning processes stopped (target: door median <= 1.5 x echo program)\n");
+  return ok ? 0 : 1;
 }

@@ -126,9 +126,15 @@ void readInput(Terminal& t) {
       chunk.clear();
       enter = true;
     }
-    if (!chunk.empty() && takeChunk(t, std::move(chunk)) == Taken::done) return;
-    if (enter) {
+    bool answered = !chunk.empty() && takeChunk(t, std::move(chunk)) == Taken::done;
+    if (!answered && enter) {
       sendLine(t);
+      answered = true;
+    }
+    if (answered) {
+      // The echo leaves at once: the caller sees the key before the door
+      // works out the screen it leads to.
+      flushToCaller(t);
       return;
     }
   }

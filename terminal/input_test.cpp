@@ -101,6 +101,7 @@ TEST_F(InputTest, AnEnterInAChunkEndsWhatCameBeforeIt) {
     readInput(f.door);
     EXPECT_EQ(f.door.inputLine, c.answer);
     EXPECT_EQ(f.serial.sent, c.echo);
+    EXPECT_EQ(f.serial.flushedUpTo, f.serial.sent.size()) << "the echo waits for nothing";
   }
 }
 
