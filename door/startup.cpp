@@ -80,7 +80,12 @@ void chooseCallerCharset(Door& d) {
   const DoorState& s = d.state;
   if (d.charset == Charset::cp437 || s.localMode || s.portNumber == 0) return;
   if (!colourGraphicsMode(s)) return;
-  d.callerLine.setUtf8(d.charset == Charset::utf8 || probeUtf8Terminal(d.callerLine, d.clock));
+  const bool utf8 = d.charset == Charset::utf8 || probeUtf8Terminal(d.callerLine, d.clock);
+  d.callerLine.setUtf8(utf8);
+  if (d.charset == Charset::detect) {
+    logLine(d, utf8 ? "character set: UTF-8, the caller's terminal answered as UTF-8"
+                    : "character set: code page 437, no UTF-8 terminal answered");
+  }
 }
 
 void startUp(Door& d) {

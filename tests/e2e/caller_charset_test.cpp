@@ -99,6 +99,9 @@ TEST(CallerCharset, Utf8CallerSeesTheDrawingsForcedOrDetected) {
     EXPECT_EQ(seen.screen.text(), reference) << option;
     EXPECT_TRUE(wellFormedUtf8(seen.bytes)) << option;
     EXPECT_NE(seen.bytes.find("\u2554"), std::string::npos) << option;
+    if (std::string_view(option).ends_with("detect")) {
+      EXPECT_NE(dir.read("nox.log").find("character set: UTF-8"), std::string::npos);
+    }
   }
 }
 
@@ -115,6 +118,7 @@ TEST(CallerCharset, ProbeLeavesACodePageTerminalOrASilentOneOnCodePage) {
                         .count();
     EXPECT_EQ(seen.screen.text(), reference) << answers;
     EXPECT_NE(seen.bytes.find('\xC9'), std::string::npos) << "code page bytes";
+    EXPECT_NE(dir.read("nox.log").find("character set: code page 437"), std::string::npos);
     if (!answers) {
       // Half a second inside the door; the bound here only has to be loose.
       EXPECT_LT(ms, 3000);
