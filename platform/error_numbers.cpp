@@ -16,6 +16,7 @@ int errorNumberFromErrno(int err) {
       return kPermissionDenied;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:
       return kDiskFull;
     case ENAMETOOLONG:
     case EINVAL:

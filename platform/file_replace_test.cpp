@@ -4,12 +4,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -125,6 +127,31 @@ TEST_F(SharedFileTest, OwnerGroupAndModeSurviveAndTheBbsStillReads) {
                                                                                                 : 1;
     });
     EXPECT_EQ(bbsRead, 0);
+  }
+}
+
+// A file size limit stands in for a full disk: the write of the new text
+// fails part-way, beside the old file or in place.
+int replaceWithRoomFor(const Identity& who, rlim_t bytes) {
+  return runAs(who, [&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, bytes};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 119;
+    return failureOf([] { replaceFile("bbs/nox.dat", {std::string(4000, 'n')}); });
+  });
+}
+
+TEST_F(SharedFileTest, AFullDiskIs61AndChangesNothing) {
+  const std::string old = "\"CHAMP\",\"\",\"\"\r\n\"ANN\",\"03-01-1990\",\" 5\"\r\n";
+  for (const Identity& who : {kRoot, kDoor}) {
+    SCOPED_TRACE(who.uid);
+    fs::remove_all("bbs");
+    // The door may not write the directory: its write goes in place.
+    makeDirectory("bbs", kBbsUser, kBbsGroup, 0755);
+    makeFile("bbs/nox.dat", old, kDoorUser, kBbsGroup, 0644);
+    EXPECT_EQ(replaceWithRoomFor(who, 1000), 61);
+    EXPECT_EQ(testing::bytesOf("bbs/nox.dat"), old);
+    EXPECT_EQ(namesIn("bbs"), std::vector<std::string>{"nox.dat"});
   }
 }
 
@@ -276,25 +303,41 @@ TEST_F(ReplaceTest, FilesUnderTheTemporaryNamesNeverBlockOrLeadAstray) {
   EXPECT_EQ(dir.read(mine + "2.tmp"), "planted");
 }
 
+bool lockedByAnother(const std::string& dirPath) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int fd = ::open(dirPath.c_str(), O_RDONLY | O_DIRECTORY);
+    ::_exit(::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST_F(ReplaceTest, TheLockIsHeldWithoutAnyFileAndExcludesOtherProcesses) {
   dir.write("nox.dat", "x");
   fs::create_symlink("victim", "nox.dat.lck");  // where the lock file used to be
   {
     FileLock lock("nox.dat");
     EXPECT_FALSE(fs::exists("victim"));
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int fd = ::open(".", O_RDONLY | O_DIRECTORY);
-      ::_exit(::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "held while the object lives";
+    EXPECT_TRUE(lockedByAnother(".")) << "held while the object lives";
   }
   const int fd = ::open(".", O_RDONLY | O_DIRECTORY);
   EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << "released with it";
   ::close(fd);
   EXPECT_EQ(namesIn("."), (std::vector<std::string>{"nox.dat", "nox.dat.lck"}));
+}
+
+// Nodes in directories of their own may link nox.dat to one shared file:
+// they must meet at one lock.
+TEST_F(ReplaceTest, NodesLinkedToOneFileShareItsLock) {
+  fs::create_directories("shared");
+  fs::create_directories("node1");
+  dir.write("shared/nox.dat", "x");
+  fs::create_symlink("../shared/nox.dat", "node1/nox.dat");
+  FileLock lock("node1/nox.dat");
+  EXPECT_TRUE(lockedByAnother("shared"));
+  EXPECT_FALSE(lockedByAnother("node1"));
 }
 
 TEST(RetryingOnSignal, CallsAgainOnlyWhileInterrupted) {

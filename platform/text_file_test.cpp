@@ -186,6 +186,7 @@ TEST(ErrorNumberFromErrno, MapsHostConditions) {
       {EROFS, 70},
       {ENOSPC, 61},
       {EDQUOT, 61},
+      {EFBIG, 61},
       {ENAMETOOLONG, 64},
       {EINVAL, 64},
       {ENOTDIR, 76},
