@@ -168,6 +168,8 @@ void checkDropFacts(Findings& f, const DoorState& s, std::string_view layout) {
                       std::string(layout) + ": name " + shown(s.userName) + ", " +
                       std::to_string(s.minutesLeft) + " minutes, graphics " + shown(s.graphicsMode);
   if (!s.nodeText.empty()) facts += ", node " + shown(s.nodeText);
+  if (s.commType >= 0) facts += ", comm type " + std::to_string(s.commType);
+  if (s.commHandle >= 0) facts += ", descriptor " + std::to_string(s.commHandle);
   facts += s.localMode ? ", local logon" : ", port " + shown(s.portText);
   f.ok(facts);
   if (!nameFitsLayout(s.dropFilePath, layout)) {

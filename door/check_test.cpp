@@ -187,6 +187,15 @@ TEST(CheckTest, EachSetUpGivesItsFindingsAndWritesNothing) {
        {"ok    BOARD.TXT: \"QBBS\" - the drop file is read as DORINFOx.DEF",
         "ok    drop file \"%/DORINFO2.DEF\" as DORINFOx.DEF: name \"Ann Lee\", 28 minutes, "
         "graphics \"COLOR\", port \"2\""}},
+      {"a socket door's directory",
+       {{"board.txt", "DOOR32\r\n"},
+        {"Nox.cfg", config("door32.sys")},
+        {"door32.sys",
+         "2\r\n5\r\n38400\r\nTHE CAVE\r\n7\r\nAnn Lee\r\nAnnie\r\n10\r\n30\r\n1\r\n3\r\n"}},
+       "Nox.cfg",
+       0,
+       {"ok    drop file \"%/door32.sys\" as DOOR32.SYS: name \"Annie\", 28 minutes, graphics "
+        "\"COLOR\", node \"3\", comm type 2, descriptor 5, port \"1\""}},
       {"drop file of another BBS type",
        {{"Nox.cfg", config("DORINFO2.DEF")},
         {"DORINFO2.DEF", "\r\n\r\n\r\nCOM2\r\n\r\n\r\nAnn\r\nLee\r\n\r\n1\r\n\r\n30\r\n"}},
