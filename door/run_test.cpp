@@ -160,7 +160,9 @@ TEST_F(RunTest, UnusableConsoleEndsLocalAndLeavesALocalLogonHeadless) {
 TEST_F(RunTest, Utf8ChoiceTranslatesAColourCallerAndNotAMonoOne) {
   auto visit = [&](Charset charset, bool colour) {
     writeCaveDoor(dir, "45");
+    // A name with a PC letter: mono callers get no drawings, but their name.
     std::string drop = dir.read("DOOR.SYS");
+    drop.replace(drop.find("JOHN SMITH"), 10, "J\x99RG SMITH");
     if (!colour) drop.replace(drop.find("\nGR\n"), 4, "\nNG\n");
     dir.write("DOOR.SYS", drop);
     DoorFixture f;
@@ -175,7 +177,7 @@ TEST_F(RunTest, Utf8ChoiceTranslatesAColourCallerAndNotAMonoOne) {
   EXPECT_EQ(utf8.find("\xC9\xBB"), std::string::npos);
   EXPECT_EQ(utf8, cp437TextToUtf8(codePage));
   const std::string mono = visit(Charset::cp437, false);
-  ASSERT_NE(mono.find("Your Nox Statistics"), std::string::npos);
+  ASSERT_NE(mono.find("J\x99RG SMITH"), std::string::npos);
   EXPECT_EQ(visit(Charset::utf8, false), mono);
   EXPECT_EQ(visit(Charset::detect, false), mono) << "a mono caller is not asked";
 }
