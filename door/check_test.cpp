@@ -186,7 +186,7 @@ TEST(CheckTest, EachSetUpGivesItsFindingsAndWritesNothing) {
        0,
        {"ok    BOARD.TXT: \"QBBS\" - the drop file is read as DORINFOx.DEF",
         "ok    drop file \"%/DORINFO2.DEF\" as DORINFOx.DEF: name \"Ann Lee\", 28 minutes, "
-        "graphics \"COLOR\", port \"2\""}},
+        "graphics \"COLOR\", node \"2\", port \"2\""}},
       {"a socket door's directory",
        {{"board.txt", "DOOR32\r\n"},
         {"Nox.cfg", config("door32.sys")},

@@ -1,6 +1,7 @@
 #include "door/drop_file.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,9 +106,21 @@ DropFacts readSfdoors(const std::string& path) {
   return f;
 }
 
+// One DORINFOn.DEF per node: the node is the n of its name.
+std::string dorinfoNode(const std::string& path) {
+  const std::string name = upperCase(std::filesystem::path(path).filename().string());
+  constexpr std::string_view kStem = "DORINFO", kExtension = ".DEF";
+  if (name.size() <= kStem.size() + kExtension.size() || !name.starts_with(kStem) ||
+      !name.ends_with(kExtension)) {
+    return {};
+  }
+  return makeNameSafe(name.substr(kStem.size(), name.size() - kStem.size() - kExtension.size()));
+}
+
 DropFacts readDorinfo(const std::string& path) {
   const DropLines line(path, 8);
   DropFacts f;
+  f.node = dorinfoNode(path);
   f.local = line[4] == "COM0";
   f.port = comPortText(line[4], "");
   f.name = trimBlanks(line[7]) + " " + trimBlanks(line[8]);

@@ -10,7 +10,7 @@ namespace nox {
 // Reads dropFilePath in the layout bbsType selects; fills userName (made
 // safe), minutesLeft, graphicsMode, portText, connectLabel and localMode,
 // for DOOR32.SYS commType and commHandle, and nodeText where the layout
-// has a node (DOOR32.SYS, DOOR.SYS).
+// has a node (DOOR32.SYS, DOOR.SYS, DORINFOn.DEF).
 void readDropFile(DoorState& s);
 // The layout bbsType selects, as the BBS names its file: "DOOR.SYS", ...
 std::string_view dropFileLayoutName(std::string_view bbsType);

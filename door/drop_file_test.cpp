@@ -394,14 +394,33 @@ TEST_F(DropFileTest, Door32AsThePackagesWriteIt) {
   }
 }
 
-TEST_F(DropFileTest, OtherLayoutsTellNoCommTypeOrHandleAndDoorSysItsNode) {
+TEST_F(DropFileTest, OtherLayoutsTellNoCommTypeOrHandle) {
   const DoorState s = read("GAP", "DOOR.SYS", textFile(doorSys("COM1:", "GR"), 20));
   EXPECT_EQ(s.commType, -1);
   EXPECT_EQ(s.commHandle, -1);
-  EXPECT_EQ(s.nodeText, "");
+}
+
+TEST_F(DropFileTest, NodeWhereTheLayoutHasOne) {
   LineSet withNode = doorSys("COM1:", "GR");
   withNode[4] = " 3 ";
-  EXPECT_EQ(read("GAP", "DOOR.SYS", textFile(withNode, 20)).nodeText, "3");
+  const std::string dorinfoText = textFile(dorinfo("COM1", "1"), 13);
+  struct NodeCase {
+    const char* bbsType;
+    const char* fileName;
+    std::string bytes;
+    const char* node;
+  };
+  const NodeCase cases[] = {
+      {"GAP", "DOOR.SYS", textFile(withNode, 20), "3"},
+      {"GAP", "DOOR.SYS", textFile(doorSys("COM1:", "GR"), 20), ""},
+      {"QBBS", "DORINFO12.DEF", dorinfoText, "12"},
+      {"QBBS", "dorinfo2.def", dorinfoText, "2"},
+      {"QBBS", "DORINFO.DEF", dorinfoText, ""},
+      {"WILDCAT", "CALLINFO.BBS", textFile(callinfo("COLOR", "", "COM1", "45"), 29), ""},
+  };
+  for (const NodeCase& c : cases) {
+    EXPECT_EQ(read(c.bbsType, c.fileName, c.bytes).nodeText, c.node) << c.fileName;
+  }
 }
 
 // The descriptor is offered for comm types 1 and 2 only, telnet for 2 only;

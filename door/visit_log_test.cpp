@@ -190,6 +190,8 @@ TEST(VisitLogTest, AFailureAfterTheLineOpenedGoesToTheCallerAndTheLog) {
   EXPECT_TRUE(log[0].starts_with("visit start: "));
   EXPECT_TRUE(log[1].starts_with("failure: error 53 (file not found)")) << log[1];
   EXPECT_EQ(log[2], kFailedEnd);
+  EXPECT_EQ(r.err.str(), "noxman: " + log[1].substr(9) + "\n");
+  EXPECT_EQ(r.dir.read("nox.Err"), "NOXMAN ERROR 53             on 03-15-1990 at 21:05:07\r\n");
 }
 
 // nox.Err itself cannot be written: the run ends at once, and the log and
