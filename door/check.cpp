@@ -54,7 +54,7 @@ std::string whyNotWritable(const std::string& given) {
   const std::string path = resolvePath(given);
   std::error_code ec;
   if (fs::is_directory(path, ec)) return "it is a directory";
-  if (fs::exists(path, ec)) return ::access(path.c_str(), W_OK) == 0 ? "" : "the file is read-only";
+  if (fs::exists(path, ec)) return writableByMode(path) ? "" : "the file is read-only";
   std::string dir = fs::path(path).parent_path().string();
   if (dir.empty()) dir = ".";
   if (!fs::is_directory(dir, ec)) return "its directory " + shown(dir) + " does not exist";

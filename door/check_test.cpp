@@ -234,5 +234,17 @@ TEST(CheckTest, EachSetUpGivesItsFindingsAndWritesNothing) {
   }
 }
 
+// Read-only by its mode is read-only for root too, as the save sees it.
+TEST(CheckTest, AReadOnlyPlayerFileFailsWhoeverRunsTheCheck) {
+  TempDir dir;
+  for (const auto& [name, bytes] : kGoodDoor) dir.write(name, bytes);
+  ASSERT_EQ(::chmod("nox.dat", 0444), 0);
+  std::ostringstream out;
+  EXPECT_EQ(checkSetUp("Nox.cfg", "03-15-1990", out), 1);
+  const std::string line = "FAIL  player file \"" + fs::current_path().string() +
+                           "/nox.dat\": cannot be written - the file is read-only\n";
+  EXPECT_NE(out.str().find(line), std::string::npos) << out.str();
+}
+
 }  // namespace
 }  // namespace nox

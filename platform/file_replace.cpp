@@ -78,13 +78,6 @@ void removeLeftovers(const std::string& path) {
   }
 }
 
-// Root passes every access test; for it only a file without any write bit
-// is read-only.
-bool writableByMode(const std::string& path, const struct stat& st) {
-  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return false;
-  return ::geteuid() != 0 || (st.st_mode & 0222) != 0;
-}
-
 // A step of a replacement that failed: the host's errno and what was done.
 struct Failed {
   int err = 0;
@@ -204,13 +197,22 @@ void syncDirectoryOf(const std::string& path) {
 
 }  // namespace
 
+// Root passes every access test; for it only a file without any write bit
+// is read-only.
+bool writableByMode(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return false;
+  return ::geteuid() != 0 || (st.st_mode & 0222) != 0;
+}
+
 void replaceFile(const std::string& given, const std::vector<std::string>& lines) {
   const std::string path = fileBehindLinks(checkedPath(given));
   const std::string text = withLineEnds(lines);
   struct stat old {};
   const bool exists = ::stat(path.c_str(), &old) == 0;
   const bool regular = exists && S_ISREG(old.st_mode);
-  if (exists && !S_ISDIR(old.st_mode) && !writableByMode(path, old)) {
+  if (exists && !S_ISDIR(old.st_mode) && !writableByMode(path)) {
     throw DoorFailure(kPermissionDenied, path, "replace", "the file is read-only");
   }
   // A device such as /dev/null is written, never replaced.
@@ -230,7 +232,7 @@ void checkReplaceable(const std::string& given) {
   const bool exists = ::stat(path.c_str(), &old) == 0;
   const bool regular = exists && S_ISREG(old.st_mode);
   const bool directory = exists && S_ISDIR(old.st_mode);
-  if (exists && !directory && !writableByMode(path, old)) {
+  if (exists && !directory && !writableByMode(path)) {
     throw DoorFailure(kPermissionDenied, path, "replace", "the file is read-only");
   }
   if (exists && !regular && !directory) return;

@@ -29,6 +29,10 @@ void replaceFile(const std::string& path, const std::vector<std::string>& lines)
 // missing or unwritable directory, a directory in the way) and leaves no file
 // behind, so that several files can be checked before any is replaced.
 void checkReplaceable(const std::string& path);
+// Whether the door's user may write the existing file path by its mode; for
+// root, a file without any write bit is read-only too. replaceFile refuses
+// such a file with kPermissionDenied.
+bool writableByMode(const std::string& path);
 // Appends one line and CR LF, creating the file when missing.
 void appendLine(const std::string& path, std::string_view line);
 
