@@ -33,10 +33,7 @@ TEST_F(MenusTest, TitleInColourClearsFirstInMonoDoesNot) {
   mono.door.state.graphicsMode = "MONO";
   armTimerTrap(mono.door);
   mono.remoteCaller(false);
-  try {
-    titleSequence(mono.door);
-  } catch (const VisitEnded&) {
-  }
+  EXPECT_EQ(runUntilEnd([&] { titleSequence(mono.door); }), exitIdle);
   const std::string box = std::string(25, ' ') + "*************************\r\n";
   EXPECT_EQ(mono.serial.sent.substr(0, 6 + box.size()), "\r\n\r\n\r\n" + box);
   EXPECT_EQ(mono.serial.sent.find('\x1b'), std::string::npos);
@@ -47,7 +44,7 @@ TEST_F(MenusTest, ChampionLineShowsTheNameAndMoney) {
   g.player.previousDate = "";
   keys("\r");
   // The second pause is left unanswered: the screen stays as drawn.
-  runUntilEnd([&] { showStatistics(g); });
+  EXPECT_EQ(runUntilEnd([&] { showStatistics(g); }), exitIdle);
   EXPECT_NE(sent().find("\x1b[1;37;40m" + std::string(20, ' ') + "CAPED CRUSADER with $12,345\r\n"),
             std::string::npos);
 }

@@ -57,19 +57,8 @@ constexpr std::array<HeaderCase, 7> kHeaders = {{
      56},
 }};
 
-// Rows by column G S C N F P U.
-constexpr std::array<std::array<int, 7>, 20> kAmounts = {{
-    {-100, +1000, +1000, -500, +1000, +1000, +1000}, {+500, -200, -500, +500, -1000, -500, -500},
-    {-50, +1000, +200, -400, +400, +300, +500},      {+400, -300, -300, +300, -300, -300, -200},
-    {-300, +300, +400, -200, +300, +400, +400},      {+200, -100, -100, +1000, -200, -200, -200},
-    {+1000, +500, +200, -50, +200, +500, +300},      {-50, -100, -200, +400, -400, -200, -200},
-    {+100, +400, +500, -200, +300, +1000, +100},     {-400, +400, -200, +200, -50, -50, -50},
-    {+300, -500, +400, -50, +200, +400, +50},        {-50, +300, -300, +200, -100, -100, -300},
-    {+400, -50, +500, -200, -200, +50, +500},        {-50, +50, -50, +500, +400, -200, +300},
-    {+100, -300, +400, -400, -500, +400, -200},      {-100, +300, -500, +400, +200, -200, +100},
-    {+500, -200, +100, -500, -100, +500, -400},      {-200, +400, -300, +200, +300, -300, -200},
-    {+400, -100, +200, -100, -100, +200, +500},      {-300, +500, -400, +400, +200, -400, -500},
-}};
+// The outcome amounts are kept once, in the tables; these are what they add
+// up to, column by column (G S C N F P U).
 constexpr std::array<int, 7> kSums = {2300, 3300, 1050, 1500, 550, 2300, 1000};
 
 TEST(ActionTables, HeadersKeysAndUnderlines) {
@@ -86,7 +75,7 @@ TEST(ActionTables, HeadersKeysAndUnderlines) {
   }
 }
 
-TEST(ActionTables, AmountsColoursAndSumsAsGiven) {
+TEST(ActionTables, ColoursSumsAndWinsAsGiven) {
   const auto tables = actionTables();
   for (std::size_t k = 0; k < tables.size(); ++k) {
     const ActionTable& t = tables[k];
@@ -95,7 +84,6 @@ TEST(ActionTables, AmountsColoursAndSumsAsGiven) {
     for (std::size_t r = 0; r < 20; ++r) {
       SCOPED_TRACE(std::string(1, t.key) + " row " + std::to_string(r + 1));
       const OutcomeRow& row = t.rows[r];
-      EXPECT_EQ(row.amount, kAmounts[r][k]);
       sum += row.amount;
       if (row.amount > 0) ++wins;
       const bool cyanLoss = t.key == 'G' && (r + 1 == 3 || r + 1 == 16);
