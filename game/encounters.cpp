@@ -1,10 +1,10 @@
 #include "game/encounters.h"
 
 #include "game/outcomes.h"
-#include "terminal/screen_text.h"
 #include "platform/random.h"
 #include "platform/text_rules.h"
 #include "terminal/input.h"
+#include "terminal/screen_text.h"
 
 namespace nox {
 

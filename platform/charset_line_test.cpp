@@ -20,7 +20,9 @@ TEST(CharsetLine, SendsCodePageBytesAsTheirGlyphsAndControlsAsTheyAre) {
   for (const Case& c : {
            Case{"\xC9\xCD\xBB", "╔═╗"},
            Case{"\xB0\xB1\xB2\xDB\xDC\xDF", "░▒▓█▄▀"},
-           Case{"J\x94rg \x9C""5", "Jörg £5"},
+           Case{"J\x94rg \x9C"
+                "5",
+                "Jörg £5"},
            Case{"\xFF", "\u00A0"},
            // The door's own controls: colour codes, line ends, the erase.
            Case{"\x1b[1;33;40mHi\r\n\b \b\x1b[2J", "\x1b[1;33;40mHi\r\n\b \b\x1b[2J"},
@@ -47,18 +49,15 @@ TEST(CharsetLine, TypedUtf8BecomesCodePageBytesOrNothing) {
     std::string read;  // what the door reads, over all passes
   };
   for (const Case& c : {
-           Case{{"y"}, "y"},
-           Case{{"4\r"}, "4\r"},
-           Case{{"ä"}, "\x84"},
-           Case{{"Jörg"}, "J\x94rg"},
-           Case{{"\xC3", "\xA4"}, "\x84"},        // split between two reads
-           Case{{"\xE2\x95", "\x94"}, "\xC9"},    // ╔ in two pieces
-           Case{{"€"}, ""},                         // no such character on the PC
-           Case{{"←"}, ""},                         // shares its byte with ESC
-           Case{{"\xC0\xAF"}, ""},                  // overlong '/'
-           Case{{"\xC3y"}, "y"},                    // broken sequence, then a letter
-           Case{{"\xA4x"}, "x"},                    // stray continuation byte
-           Case{{"\x1b[A"}, "\x1b[A"},              // a cursor key reaches readInput whole
+           Case{{"y"}, "y"}, Case{{"4\r"}, "4\r"}, Case{{"ä"}, "\x84"}, Case{{"Jörg"}, "J\x94rg"},
+           Case{{"\xC3", "\xA4"}, "\x84"},      // split between two reads
+           Case{{"\xE2\x95", "\x94"}, "\xC9"},  // ╔ in two pieces
+           Case{{"€"}, ""},                     // no such character on the PC
+           Case{{"←"}, ""},                     // shares its byte with ESC
+           Case{{"\xC0\xAF"}, ""},              // overlong '/'
+           Case{{"\xC3y"}, "y"},                // broken sequence, then a letter
+           Case{{"\xA4x"}, "x"},                // stray continuation byte
+           Case{{"\x1b[A"}, "\x1b[A"},          // a cursor key reaches readInput whole
        }) {
     FakeSerial raw;
     CharsetLine line(raw);

@@ -113,8 +113,8 @@ TEST_F(SetupDialogue, EachChoiceWritesItsBoardFile) {
     std::string boardFile;  // empty: no board.txt
   };
   const Case cases[] = {
-      {"1", ""},          {"2", "SPITFIRE\r\n"}, {"3", "GAP\r\n"},
-      {"4", "PCB\r\n"},   {"5", "QBBS\r\n"},     {"6", "DOOR32\r\n"},
+      {"1", ""},        {"2", "SPITFIRE\r\n"}, {"3", "GAP\r\n"},
+      {"4", "PCB\r\n"}, {"5", "QBBS\r\n"},     {"6", "DOOR32\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("choice " + c.choice);

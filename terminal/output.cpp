@@ -53,18 +53,30 @@ void sendColored(Terminal& t, int localColour, std::string_view code) {
   emitFragment(t);
 }
 
-void sendGreen(Terminal& t) { sendColored(t, pcLightGreen, t.codes.green); }
-void sendCyan(Terminal& t) { sendColored(t, pcLightCyan, t.codes.cyan); }
-void sendRed(Terminal& t) { sendColored(t, pcLightRed, t.codes.red); }
-void sendYellow(Terminal& t) { sendColored(t, pcYellow, t.codes.yellow); }
-void sendWhite(Terminal& t) { sendColored(t, pcWhite, t.codes.white); }
+void sendGreen(Terminal& t) {
+  sendColored(t, pcLightGreen, t.codes.green);
+}
+void sendCyan(Terminal& t) {
+  sendColored(t, pcLightCyan, t.codes.cyan);
+}
+void sendRed(Terminal& t) {
+  sendColored(t, pcLightRed, t.codes.red);
+}
+void sendYellow(Terminal& t) {
+  sendColored(t, pcYellow, t.codes.yellow);
+}
+void sendWhite(Terminal& t) {
+  sendColored(t, pcWhite, t.codes.white);
+}
 
 void clearScreen(Terminal& t) {
   t.pendingColour = t.codes.clear;
   emitFragment(t);
 }
 
-void clearLocalWindow(Terminal& t) { t.console.screen().clearWindow(); }
+void clearLocalWindow(Terminal& t) {
+  t.console.screen().clearWindow();
+}
 
 void clearBoth(Terminal& t) {
   clearScreen(t);
@@ -84,17 +96,30 @@ void enableAnsi(Terminal& t) {
                         "\x1b[1;33;40m", "\x1b[1;37;40m", "\x1b[2J\x1b[H"};
 }
 
-void disableAnsi(Terminal& t) { t.codes = ColourCodes{}; }
+void disableAnsi(Terminal& t) {
+  t.codes = ColourCodes{};
+}
 
 void send(Terminal& t, Colour colour, std::string_view text) {
   t.outLine = text;
   switch (colour) {
-    case Colour::plain: break;
-    case Colour::green: sendGreen(t); break;
-    case Colour::cyan: sendCyan(t); break;
-    case Colour::red: sendRed(t); break;
-    case Colour::yellow: sendYellow(t); break;
-    case Colour::white: sendWhite(t); break;
+    case Colour::plain:
+      break;
+    case Colour::green:
+      sendGreen(t);
+      break;
+    case Colour::cyan:
+      sendCyan(t);
+      break;
+    case Colour::red:
+      sendRed(t);
+      break;
+    case Colour::yellow:
+      sendYellow(t);
+      break;
+    case Colour::white:
+      sendWhite(t);
+      break;
   }
 }
 

@@ -13,7 +13,7 @@ using DoorFixture = FakeRun<Door>;
 // A door directory in dir for a GAP caller whose DOOR.SYS says port and
 // minutes, with an empty player file.
 inline void writeCaveDoor(const TempDir& dir, const std::string& minutes,
-                         const std::string& port = "COM1:") {
+                          const std::string& port = "COM1:") {
   dir.write("Nox.cfg",
             "THE CAVE\r\nSam\r\nSysop\r\nDOOR.SYS\r\ncolor.ans\r\nmono.asc\r\nNO\r\nN\r\nO\r\n");
   dir.write("board.txt", "GAP\r\n");
