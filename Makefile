@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build programs test play clean sanitize fuzz install deb
+.PHONY: all build programs test play clean sanitize fuzz install deb lint
 
 all: build
 
@@ -52,6 +52,12 @@ fuzz:
 	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNOX_FUZZ=ON -DNOX_TESTS=OFF
 	cmake --build build-fuzz -j $(JOBS) --target nox_fuzz_targets
 	fuzz/run build-fuzz $(FUZZ_SECONDS) $(JOBS)
+
+# The format and the static checks CI runs (.clang-format, .clang-tidy).
+lint: build
+	@tools/deps.sh lint
+	git ls-files -- '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+	run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet '$(CURDIR)/(platform|terminal|records|game|door|setup|tests|bench)/'
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz

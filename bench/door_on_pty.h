@@ -1,6 +1,8 @@
 #pragma once
 // The real door in BBS mode on a pseudo-terminal in a fresh door directory,
 // for the line benchmarks: the tests' own launcher and door directory.
+#include <cstdio>
+#include <exception>
 #include <stdexcept>
 
 #include "tests/support/pty_door.h"
@@ -30,6 +32,20 @@ inline void reachMainMenu(testing::PtyDoor& door) {
   if (!door.readUntil(kMenuMarker, kBoundMs).ends_with(kMenuMarker)) {
     throw std::runtime_error("no main menu");
   }
+}
+
+// A benchmark's status: what measure returns, or 1 with the reason when the
+// door could not be led where the figures are taken.
+template <typename Measure>
+int measured(Measure measure) {
+  try {
+    return measure();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "the benchmark failed\n");
+  }
+  return 1;
 }
 
 }  // namespace nox::bench

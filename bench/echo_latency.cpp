@@ -132,9 +132,7 @@ bool measure(Lines lines, int rounds, const char* phase) {
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int measure(int argc, char** argv) {
   using namespace nox::bench;
   const int rounds = argc > 1 ? std::max(10, std::atoi(argv[1])) : 500;
   nox::testing::TempDir menuDir, wagerDir;
@@ -165,4 +163,10 @@ int main(int argc, char** argv) {
   }
   std::printf("spinning processes stopped (target: door median <= 1.5 x echo program)\n");
   return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return nox::bench::measured([&] { return measure(argc, argv); });
 }

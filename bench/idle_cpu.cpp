@@ -17,9 +17,7 @@ double cpuSeconds(clockid_t clock) {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int measure(int argc, char** argv) {
   using namespace nox::bench;
   const int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 10;
   nox::testing::TempDir dir;
@@ -49,4 +47,10 @@ int main(int argc, char** argv) {
   std::printf("whole visit (start-up, idle, hang-up, save): %.6f s user+system (getrusage)\n",
               whole);
   return idle < 0.01 ? 0 : 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return nox::bench::measured([&] { return measure(argc, argv); });
 }

@@ -260,7 +260,10 @@ void HostConsole::drawScreen(bool whole) {
 
 void HostConsole::present() {
   if (!attached_) return;
-  const bool resized = followTerminalSize() | takeResizeSignal();
+  // Both run: the size is followed and the signal taken either way.
+  const bool sizeChanged = followTerminalSize();
+  const bool signalled = takeResizeSignal();
+  const bool resized = sizeChanged || signalled;
   if (drawnOnce_ && !resized && !redrawWhole_ && screen_.version() == drawnVersion_) return;
   const bool whole = !drawnOnce_ || resized || redrawWhole_;
   redrawWhole_ = false;

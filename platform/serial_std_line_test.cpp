@@ -367,7 +367,7 @@ TEST(StdLineSocket, TelnetStreamIsFilteredInAndEscapedOut) {
     serial.setTelnet(true);
     serial.serialOpen(1, 0, 0, 0, 0, kFlowBoth);
     writeAll(line.callerOut, "\xff\xfb");
-    writeAll(line.callerOut, std::string("\x01y\xff\xfa\x18\x00VT", 9));
+    writeAll(line.callerOut, std::string("\x01y\xff\xfa\x18\x00VT\0", 9));
     writeAll(line.callerOut, std::string("\xff\xf0\xff\xff\r\0", 6));
     std::string got;
     for (int i = 0; i < 200 && got.size() < 3; ++i) {

@@ -34,7 +34,8 @@ std::string championName(const PlayerEntry& champion, std::size_t room) {
 std::string colourChampionLine(const PlayerEntry& champion) {
   const std::string amount = formatMoney(champion.scoreText);
   const std::string name = championName(champion, amount.size() < 49 ? 49 - amount.size() : 0);
-  const long long used = static_cast<long long>(name.size() + amount.size());
+  const long long used =
+      static_cast<long long>(name.size()) + static_cast<long long>(amount.size());
   const long long left = roundHalfEven(static_cast<double>(50 - used) / 2.0);
   const long long right = 49 - used - left;
   return kMargin + " \xB3" + blanks(left) + kEsc + "[0;31;47m " + name + " " + kEsc + "[1;34m" +

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian packages a make target needs and are missing.
-#   tools/deps.sh [--list] [--installed FILE] play|test|deb|fuzz
+#   tools/deps.sh [--list] [--installed FILE] play|test|deb|fuzz|lint
 # --list only prints the missing packages, one a line, and installs nothing.
 # --installed FILE takes the installed packages from FILE (one name a line)
 # instead of asking dpkg.
@@ -23,7 +23,8 @@ case ${1:-} in
   test) wanted="$play libgtest-dev faketime" ;;
   deb) wanted="$play build-essential debhelper dpkg-dev lintian" ;;
   fuzz) wanted="$play clang libclang-rt-dev" ;;
-  *) echo "usage: $0 [--list] [--installed FILE] play|test|deb|fuzz" >&2; exit 2 ;;
+  lint) wanted="$play clang-format clang-tidy" ;;
+  *) echo "usage: $0 [--list] [--installed FILE] play|test|deb|fuzz|lint" >&2; exit 2 ;;
 esac
 
 installed() {

@@ -155,7 +155,7 @@ class Caller {
  public:
   Caller(PtyDoor& door, std::string enter) : door_(door), enter_(std::move(enter)) {}
   std::string answer(std::string_view prompt, const std::string& keys) {
-    const std::string screen = door_.readUntil(prompt);
+    std::string screen = door_.readUntil(prompt);
     EXPECT_TRUE(screen.ends_with(prompt)) << "no " << prompt << " in " << screen;
     door_.type(keys + enter_);
     return screen;

@@ -145,7 +145,7 @@ void expectCentred(const std::string& seen, int rows, int cols) {
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(rows)) << seen;
   EXPECT_EQ(lines[static_cast<std::size_t>(top)], std::string(left + 21, ' ') + kTitleLetters)
       << seen;
-  const std::string& status = lines[static_cast<std::size_t>(top + 23)];
+  const std::string& status = lines[static_cast<std::size_t>(top) + 23];
   EXPECT_EQ(status.find("NOXMAN Version"), static_cast<std::size_t>(left + 28)) << seen;
   for (int r = 0; r < top; ++r) EXPECT_EQ(lines[static_cast<std::size_t>(r)], "") << r;
 }

@@ -94,7 +94,7 @@ void FakeSerial::serialClose() {
   open = false;
 }
 
-void FakeSerial::preload(std::string bytes) {
+void FakeSerial::preload(const std::string& bytes) {
   buffer_ += bytes;
 }
 

@@ -69,7 +69,7 @@ class FakeSerial : public SerialDriver {
   void arrive(std::string chunk) { script_.push_back(std::move(chunk)); }
   void arriveKeys(std::string_view keys);  // one chunk per byte
   // Bytes already in the buffer before the door asks (flushed by readInput).
-  void preload(std::string bytes);
+  void preload(const std::string& bytes);
   void dropCarrier() { carrier_ = false; }
   // The carrier drops once this many bytes have been sent (counted over the run).
   void dropCarrierAfterSent(std::size_t bytes) { dropAfter_ = bytes; }
