@@ -243,6 +243,21 @@ TEST_P(StdLineTest, LineThatTakesNothingCountsAsHungUp) {
   EXPECT_EQ(serial_->serialCarrierLost(), 1);
 }
 
+// A drain ends once the caller has read everything; a pseudo-terminal
+// cannot show that, so there only the bound or a hang-up ends it.
+TEST_P(StdLineTest, DrainEndsWhenTheCallerHasReadOrHangsUp) {
+  serial_->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+  serial_->serialSend("bye");
+  auto draining = std::async(std::launch::async, [&] { serial_->serialDrain(30'000); });
+  EXPECT_EQ(draining.wait_for(200ms), std::future_status::timeout) << "nothing was read yet";
+  EXPECT_EQ(readFor(line_.callerIn, 2000, 3), "bye");
+  if (GetParam() == Kind::pty) {
+    EXPECT_EQ(draining.wait_for(200ms), std::future_status::timeout);
+    hangUp();
+  }
+  EXPECT_EQ(draining.wait_for(10s), std::future_status::ready);
+}
+
 // The caller's XON sits behind more type-ahead than the buffer holds: it
 // must still be read, or output would stay frozen for the stall limit.
 TEST_P(StdLineTest, XonBehindAFullBufferIsSeenAtOnce) {
