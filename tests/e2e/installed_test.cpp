@@ -99,6 +99,12 @@ TEST_F(Installed, EveryFileLandsUnderThePrefix) {
     EXPECT_NE(text.output.find(p.named.string()), std::string::npos) << p.page;
     EXPECT_EQ(text.output.find('@'), std::string::npos) << p.page << " has a placeholder left";
   }
+  // Synchronet's installer runs the wrapper of this install.
+  const std::string installer = bytesOf(prefix_ / "share/noxman/install-xtrn.ini");
+  EXPECT_NE(installer.find("\ncmd = " + (prefix_ / "bin/noxman-node").string() + " . %#\n"),
+            std::string::npos)
+      << installer;
+  EXPECT_EQ(installer.find('@'), std::string::npos) << installer;
 }
 
 TEST_F(Installed, NoxmanWithoutArgumentsKeepsItsThreeLines) {
