@@ -23,7 +23,14 @@ std::string readAll(const std::string& path);
 std::string readBytes(const std::string& path, std::size_t count);
 
 // Writes the lines, each ended by CR LF, to a new file beside the old one and
-// renames it over it, so a failure part-way leaves the old file whole.
+// renames it over it, so a failure part-way leaves the old file whole. The
+// new file gets the old one's owner, group and mode; where the door may not
+// give them, or may not create a file in the directory, the old file is
+// rewritten in place instead (space claimed first, so a full disk changes
+// nothing). A link is followed and stays; a device is written, not replaced;
+// a file read-only by its mode fails with kPermissionDenied, untouched.
+// Temporaries left by a killed writer are removed; files standing under a
+// temporary name are skipped, never opened.
 void replaceFile(const std::string& path, const std::vector<std::string>& lines);
 // Throws what replaceFile would throw before writing a byte (a bad name, a
 // missing or unwritable directory, a directory in the way) and leaves no file
