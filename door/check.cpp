@@ -44,10 +44,6 @@ class Findings {
   int warnings_ = 0;
 };
 
-std::string shown(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
-}
-
 // Writable without writing: the file itself when it is there, else the
 // directory it would be created in.
 std::string whyNotWritable(const std::string& given) {
@@ -57,7 +53,7 @@ std::string whyNotWritable(const std::string& given) {
   if (fs::exists(path, ec)) return writableByMode(path) ? "" : "the file is read-only";
   std::string dir = fs::path(path).parent_path().string();
   if (dir.empty()) dir = ".";
-  if (!fs::is_directory(dir, ec)) return "its directory " + shown(dir) + " does not exist";
+  if (!fs::is_directory(dir, ec)) return "its directory " + quotedText(dir) + " does not exist";
   return ::access(dir.c_str(), W_OK | X_OK) == 0 ? "" : "its directory may not be written";
 }
 
@@ -84,7 +80,7 @@ void checkConfigLines(Findings& f, const DoorState& s) {
   for (std::size_t i = 0; i < std::size(kConfigLines); ++i) {
     const std::string& value = *values[i];
     std::string text =
-        "line " + std::to_string(i + 1) + ", " + kConfigLines[i].what + ": " + shown(value);
+        "line " + std::to_string(i + 1) + ", " + kConfigLines[i].what + ": " + quotedText(value);
     if (*kConfigLines[i].meaning != '\0') text += std::string(" - ") + kConfigLines[i].meaning;
     if (i >= 3 && i <= 5 && value.empty()) {
       f.fail(text + " - empty: there is no such file");
@@ -95,7 +91,7 @@ void checkConfigLines(Findings& f, const DoorState& s) {
     }
   }
   const std::string& plays = s.playLimit;
-  const std::string limit = "line 9, plays: " + shown(plays);
+  const std::string limit = "line 9, plays: " + quotedText(plays);
   if (plays == "U" || plays == "u") {
     f.ok(limit + " - unlimited plays a day");
   } else if (upperCase(trimBlanks(plays)) == "U") {
@@ -112,7 +108,7 @@ bool readConfigurationInto(Findings& f, DoorState& s) {
     f.fail("configuration: " + failureText(failure));
     return false;
   }
-  f.ok("configuration " + shown(wholePath(s.commandLine)));
+  f.ok("configuration " + quotedText(wholePath(s.commandLine)));
   checkConfigLines(f, s);
   return true;
 }
@@ -128,10 +124,10 @@ void checkBoardType(Findings& f, DoorState& s) {
   if (!fileExists("BOARD.TXT")) {
     f.ok("BOARD.TXT: none - WILDCAT, the drop file is read as " + layout);
   } else if (s.bbsType == "WILDCAT" || namesALayout(s.bbsType)) {
-    f.ok("BOARD.TXT: " + shown(s.bbsType) + " - the drop file is read as " + layout);
+    f.ok("BOARD.TXT: " + quotedText(s.bbsType) + " - the drop file is read as " + layout);
   } else {
-    f.warn("BOARD.TXT: " + shown(s.bbsType) + " names no BBS type the door knows - the drop file " +
-           "is read as " + layout);
+    f.warn("BOARD.TXT: " + quotedText(s.bbsType) +
+           " names no BBS type the door knows - the drop file " + "is read as " + layout);
   }
 }
 
@@ -147,7 +143,7 @@ void checkPortFile(Findings& f, int port) {
       f.fail(name + ": " + std::to_string(lines.size()) + " lines, two are needed - a caller on " +
              "port " + std::to_string(port) + " ends with error 62");
     } else {
-      f.ok(name + ": port " + shown(lines[0]) + ", interrupt line " + shown(lines[1]) +
+      f.ok(name + ": port " + quotedText(lines[0]) + ", interrupt line " + quotedText(lines[1]) +
            " - used when the port is " + std::to_string(port));
     }
   } catch (const DoorFailure& failure) {
@@ -164,13 +160,14 @@ bool nameFitsLayout(const std::string& path, std::string_view layout) {
 }
 
 void checkDropFacts(Findings& f, const DoorState& s, std::string_view layout) {
-  std::string facts = "drop file " + shown(wholePath(s.dropFilePath)) + " as " +
-                      std::string(layout) + ": name " + shown(s.userName) + ", " +
-                      std::to_string(s.minutesLeft) + " minutes, graphics " + shown(s.graphicsMode);
-  if (!s.nodeText.empty()) facts += ", node " + shown(s.nodeText);
+  std::string facts = "drop file " + quotedText(wholePath(s.dropFilePath)) + " as " +
+                      std::string(layout) + ": name " + quotedText(s.userName) + ", " +
+                      std::to_string(s.minutesLeft) + " minutes, graphics " +
+                      quotedText(s.graphicsMode);
+  if (!s.nodeText.empty()) facts += ", node " + quotedText(s.nodeText);
   if (s.commType >= 0) facts += ", comm type " + std::to_string(s.commType);
   if (s.commHandle >= 0) facts += ", descriptor " + std::to_string(s.commHandle);
-  facts += s.localMode ? ", local logon" : ", port " + shown(s.portText);
+  facts += s.localMode ? ", local logon" : ", port " + quotedText(s.portText);
   f.ok(facts);
   if (!nameFitsLayout(s.dropFilePath, layout)) {
     f.warn("drop file: its name is not " + std::string(layout) + " - does BOARD.TXT name the " +
@@ -179,8 +176,8 @@ void checkDropFacts(Findings& f, const DoorState& s, std::string_view layout) {
   if (s.localMode) {
     f.warn("drop file: a local logon - the game plays on this console, no line is used");
   } else if (s.portNumber == 0) {
-    f.fail("drop file: port " + shown(s.portText) + " reaches no port - the caller would get " +
-           "nothing");
+    f.fail("drop file: port " + quotedText(s.portText) +
+           " reaches no port - the caller would get " + "nothing");
   } else if (s.portNumber <= 4) {
     f.ok("port " + std::to_string(s.portNumber) + ": the line the BBS starts the door on");
   } else {
@@ -192,8 +189,8 @@ void checkDropFacts(Findings& f, const DoorState& s, std::string_view layout) {
            " minutes - the visit would end at its first minute");
   }
   if (s.graphicsMode != "COLOR" && s.graphicsMode != "MONO") {
-    f.warn("drop file: graphics " + shown(s.graphicsMode) + " is neither COLOR nor MONO - plain " +
-           "text for the caller");
+    f.warn("drop file: graphics " + quotedText(s.graphicsMode) +
+           " is neither COLOR nor MONO - plain " + "text for the caller");
   }
 }
 
@@ -201,8 +198,8 @@ void checkDropFile(Findings& f, DoorState& s) {
   const std::string layout(dropFileLayoutName(s.bbsType));
   if (s.dropFilePath.empty()) return;
   if (!fileExists(s.dropFilePath)) {
-    f.warn("drop file " + shown(wholePath(s.dropFilePath)) + ": not there now - the BBS writes " +
-           "it when a caller enters");
+    f.warn("drop file " + quotedText(wholePath(s.dropFilePath)) +
+           ": not there now - the BBS writes " + "it when a caller enters");
     return;
   }
   try {
@@ -228,7 +225,7 @@ void checkPlayerFile(Findings& f) {
       std::string(kPlayerFileName) + ": loads, " + std::to_string(table.lastSlot - 1) + " players";
   text += champion.name.empty()
               ? std::string(", no champion yet")
-              : ", champion " + shown(champion.name) + " with" + champion.scoreText;
+              : ", champion " + quotedText(champion.name) + " with" + champion.scoreText;
   if (!champion.lastPlayed.empty()) text += ", this month began " + champion.lastPlayed;
   f.ok(text);
   if (table.tableFull) f.warn(std::string(kPlayerFileName) + ": full - a new caller finds no room");
@@ -246,7 +243,7 @@ void checkInstructions(Findings& f) {
 
 void checkWritable(Findings& f, const std::string& what, const std::string& path) {
   const std::string why = whyNotWritable(path);
-  const std::string text = what + " " + shown(wholePath(path));
+  const std::string text = what + " " + quotedText(wholePath(path));
   if (why.empty()) {
     f.ok(text + ": can be written");
   } else {
@@ -277,9 +274,9 @@ int checkSetUp(const std::string& configArgument, std::string_view today, std::o
   checkInstructions(f);
   const std::string here = fs::current_path().string();
   if (::access(".", W_OK | X_OK) == 0) {
-    f.ok("door directory " + shown(here) + ": can be written");
+    f.ok("door directory " + quotedText(here) + ": can be written");
   } else {
-    f.fail("door directory " + shown(here) +
+    f.fail("door directory " + quotedText(here) +
            ": cannot be written - no nox.dat, nox.Err or nox.log");
   }
   if (fileExists(kPlayerFileName)) checkWritable(f, "player file", kPlayerFileName);

@@ -58,15 +58,14 @@ std::string_view wordsOf(std::span<const Named> table, int number, std::string_v
   return fallback;
 }
 
-// A value in the log stays on its line and stays readable: control bytes
-// become '?', so no drop file or path can forge a line.
-std::string logValue(std::string_view text) {
-  std::string out = "\"";
+// Text in the log stays on its line and stays readable: control bytes
+// become '?', so no drop file, path or message can forge a line.
+std::string oneLine(std::string_view text) {
+  std::string out;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     out += byte < 32 || byte == 127 ? '?' : c;
   }
-  out += '"';
   return out;
 }
 
@@ -75,12 +74,16 @@ int minutesPlayed(Door& d) {
 }
 
 std::string portFacts(const DoorState& s) {
-  std::string text = "port " + logValue(s.portText);
+  std::string text = "port " + quotedText(s.portText);
   if (s.portNumber == 0) return text + " reaches no port: the caller gets nothing";
   return text + " is port " + std::to_string(s.portNumber);
 }
 
 }  // namespace
+
+std::string quotedText(std::string_view text) {
+  return "\"" + oneLine(text) + "\"";
+}
 
 std::string wholePath(const std::string& path) {
   std::error_code ec;
@@ -96,9 +99,9 @@ std::string failureText(const DoorFailure& f) {
   std::string text = "error " + std::to_string(f.errorNumber) + " (" +
                      std::string(wordsOf(kErrorNames, f.errorNumber, "failure")) + ")";
   if (!f.operation.empty() || !f.path.empty()) text += ":";
-  if (!f.operation.empty()) text += " " + f.operation;
-  if (!f.path.empty()) text += " " + logValue(f.path);
-  if (!f.systemText.empty()) text += ": " + f.systemText;
+  if (!f.operation.empty()) text += " " + oneLine(f.operation);
+  if (!f.path.empty()) text += " " + quotedText(f.path);
+  if (!f.systemText.empty()) text += ": " + oneLine(f.systemText);
   return text;
 }
 
@@ -116,12 +119,12 @@ void logVisitStart(Door& d) {
     logLine(d, "visit start: LOCAL, no configuration or drop file" + line);
     return;
   }
-  std::string text = "visit start: config " + logValue(wholePath(s.commandLine)) + ", BBS type " +
-                     logValue(s.bbsType) + " reads " + std::string(dropFileLayoutName(s.bbsType)) +
-                     " " + logValue(wholePath(s.dropFilePath)) + ": name " + logValue(s.userName) +
-                     ", " + std::to_string(s.minutesLeft) + " minutes, graphics " +
-                     logValue(s.graphicsMode);
-  if (!s.nodeText.empty()) text += ", node " + logValue(s.nodeText);
+  std::string text =
+      "visit start: config " + quotedText(wholePath(s.commandLine)) + ", BBS type " +
+      quotedText(s.bbsType) + " reads " + std::string(dropFileLayoutName(s.bbsType)) + " " +
+      quotedText(wholePath(s.dropFilePath)) + ": name " + quotedText(s.userName) + ", " +
+      std::to_string(s.minutesLeft) + " minutes, graphics " + quotedText(s.graphicsMode);
+  if (!s.nodeText.empty()) text += ", node " + quotedText(s.nodeText);
   if (s.commType >= 0) text += ", comm type " + std::to_string(s.commType);
   if (s.commHandle >= 0) text += ", descriptor " + std::to_string(s.commHandle);
   text += s.localMode ? std::string(", local logon") : ", remote, " + portFacts(s);

@@ -31,6 +31,8 @@ void reportFailure(Door& d, const DoorFailure& failure);
 
 // "error 53 (file not found): open for reading NOX.CFG: No such file or directory"
 std::string failureText(const DoorFailure& failure);
+// text in double quotes, control bytes as '?': a value that stays on its line.
+std::string quotedText(std::string_view text);
 // The file path names, whole: nodes start the door in directories of their own.
 std::string wholePath(const std::string& path);
 // "idle", "sysop recall", ... for an ExitReason code.

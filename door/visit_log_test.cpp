@@ -214,8 +214,8 @@ TEST(VisitLogTest, FailureTextNamesNumberOperationPathAndReason) {
             "error 53 (file not found): open for reading \"/bbs/NOX.CFG\": No such file or "
             "directory");
   EXPECT_EQ(failureText(DoorFailure(kDiskFull)), "error 61 (disk full)");
-  EXPECT_EQ(failureText(DoorFailure(99, "a\r\nforged line")),
-            "error 99 (failure): \"a??forged line\"");
+  EXPECT_EQ(failureText(DoorFailure(99, "a\r\nforged line", "read", "bad\nnews")),
+            "error 99 (failure): read \"a??forged line\": bad?news");
 }
 
 }  // namespace
