@@ -5,12 +5,14 @@
 #include <sys/wait.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
 
+#include "tests/support/other_user.h"
 #include "tests/support/pty_door.h"
 #include "tests/support/run_command.h"
 
@@ -87,6 +89,28 @@ TEST(ReportsEndToEnd, StandardErrorOnlyWhenItIsNotTheCallersLine) {
   const Ran together = runIn(dir, "nosuch.cfg", " 2>&1");
   EXPECT_EQ(together.status, 1);
   EXPECT_EQ(together.out, kTrapTexts53);
+}
+
+// A door directory the door's user may not write: nox.Err and nox.log are
+// out of reach, and standard error still tells the sysop both failures.
+TEST(ReportsEndToEnd, ADoorDirectoryTheDoorMayNotWriteStillReports) {
+  if (const std::string why = testing::whyNoOtherUsers(); !why.empty()) GTEST_SKIP() << why;
+  TempDir dir;
+  const fs::path door = dir.path() / "door";
+  fs::create_directory(door);
+  fs::permissions(dir.path(), fs::perms::all);
+  const std::string command = "cd " + shellQuoted(door) + " && " + shellQuoted(NOXMAN_BINARY) +
+                              " nosuch.cfg >../out.txt 2>../err.txt </dev/null";
+  const int status =
+      testing::runAs({4100, 4100, {}}, [&] { return WEXITSTATUS(std::system(command.c_str())); });
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(fs::is_empty(door));
+  EXPECT_EQ(dir.read("out.txt"), kTrapTexts53);
+  const std::string err = dir.read("err.txt");
+  EXPECT_TRUE(err.starts_with("noxman: error 53 (file not found): open for reading \"NOSUCH.CFG\""))
+      << err;
+  EXPECT_NE(err.find("\nnoxman: error 70 (permission denied): "), std::string::npos) << err;
+  EXPECT_NE(err.find("nox.Err"), std::string::npos) << err;
 }
 
 std::vector<std::string> logLines(const TempDir& dir) {
