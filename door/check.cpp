@@ -44,19 +44,6 @@ class Findings {
   int warnings_ = 0;
 };
 
-// Writable without writing: the file itself when it is there, else the
-// directory it would be created in.
-std::string whyNotWritable(const std::string& given) {
-  const std::string path = resolvePath(given);
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) return "it is a directory";
-  if (fs::exists(path, ec)) return writableByMode(path) ? "" : "the file is read-only";
-  std::string dir = fs::path(path).parent_path().string();
-  if (dir.empty()) dir = ".";
-  if (!fs::is_directory(dir, ec)) return "its directory " + quotedText(dir) + " does not exist";
-  return ::access(dir.c_str(), W_OK | X_OK) == 0 ? "" : "its directory may not be written";
-}
-
 struct ConfigLine {
   const char* what;
   const char* meaning;  // after the value; empty when checked further below
@@ -241,13 +228,15 @@ void checkInstructions(Findings& f) {
   }
 }
 
+// The decisions the save makes, with at most a temporary file made and taken
+// away again.
 void checkWritable(Findings& f, const std::string& what, const std::string& path) {
-  const std::string why = whyNotWritable(path);
   const std::string text = what + " " + quotedText(wholePath(path));
-  if (why.empty()) {
+  try {
+    checkReplaceable(path);
     f.ok(text + ": can be written");
-  } else {
-    f.fail(text + ": cannot be written - " + why);
+  } catch (const DoorFailure& failure) {
+    f.fail(text + ": cannot be written - " + failureText(failure));
   }
 }
 

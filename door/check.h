@@ -1,7 +1,8 @@
 #pragma once
 // "noxman --check [CFG]": the start-up walked against the files as they are
 // now, each finding on a line of its own marked ok, warn or FAIL. Nothing is
-// played and nothing is written: no nox.Err, no nox.log, no lock file.
+// played and nothing is written: no nox.Err, no nox.log, no lock file (a
+// bulletin's directory is tried with a temporary file taken away at once).
 #include <ostream>
 #include <string>
 #include <string_view>

@@ -176,8 +176,9 @@ TEST(CheckTest, EachSetUpGivesItsFindingsAndWritesNothing) {
        {{"Nox.cfg", config("DOOR.SYS", "bull")}},
        "Nox.cfg",
        1,
-       {"FAIL  colour bulletin \"%/bull/color.ans\": cannot be written - its directory \"bull\" "
-        "does not exist"}},
+       {"FAIL  colour bulletin \"%/bull/color.ans\": cannot be written - error 76 (path not "
+        "found): "
+        "create a temporary file beside \"bull/color.ans\": No such file or directory"}},
       {"another BBS type's door directory",
        {{"board.txt", "QBBS\r\n"},
         {"Nox.cfg", config("DORINFO2.DEF")},
@@ -242,7 +243,8 @@ TEST(CheckTest, AReadOnlyPlayerFileFailsWhoeverRunsTheCheck) {
   std::ostringstream out;
   EXPECT_EQ(checkSetUp("Nox.cfg", "03-15-1990", out), 1);
   const std::string line = "FAIL  player file \"" + fs::current_path().string() +
-                           "/nox.dat\": cannot be written - the file is read-only\n";
+                           "/nox.dat\": cannot be written - error 70 (permission denied): "
+                           "replace \"nox.dat\": the file is read-only\n";
   EXPECT_NE(out.str().find(line), std::string::npos) << out.str();
 }
 
