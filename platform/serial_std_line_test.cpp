@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -22,8 +23,6 @@ namespace nox {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr int kFlowBoth = 3;
 
 // The door's ends and the caller's ends of one kind of line.
 struct Line {
@@ -95,6 +94,18 @@ std::string readFor(int fd, int waitMs, std::size_t want = SIZE_MAX) {
   return got;
 }
 
+// Pumps the line until done() holds; a condition that never comes within
+// ten seconds fails the test with what was awaited.
+template <typename Done>
+void pumpUntil(StdLineSerial& serial, Done done, const char* what) {
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) throw std::runtime_error(what);
+    serial.serialDataWaiting();
+    std::this_thread::sleep_for(200us);
+  }
+}
+
 class StdLineTest : public ::testing::TestWithParam<Kind> {
  protected:
   void SetUp() override {
@@ -123,15 +134,19 @@ class StdLineTest : public ::testing::TestWithParam<Kind> {
     closeFd(line_.callerIn);
     line_.callerOut = -1;
   }
-  // Polls the door until it has buffered `count` bytes (the kernel may hand
+  // Pumps the door until it has buffered `count` bytes (the kernel may hand
   // them over in pieces).
   int waitForBuffered(int count) {
-    int waiting = 0;
-    for (int i = 0; i < 200 && waiting < count; ++i) {
-      waiting = serial_->serialDataWaiting();
-      if (waiting < count) std::this_thread::sleep_for(5ms);
-    }
-    return waiting;
+    pumpUntil(
+        *serial_, [&] { return serial_->serialDataWaiting() >= count; }, "bytes buffered");
+    return serial_->serialDataWaiting();
+  }
+  // Sends flow bytes and returns once the door has taken them in: a marker
+  // sent after them has been buffered (and is read away again).
+  void sendFlowBytes(const std::string& bytes) {
+    writeAll(line_.callerOut, bytes + "m");
+    waitForBuffered(1);
+    ASSERT_EQ(serial_->serialReadByte(), 'm') << "a flow byte was delivered";
   }
   std::string readDoor(std::size_t n) {
     std::string got;
@@ -153,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, StdLineTest,
 TEST_P(StdLineTest, EveryByteValueTravelsBothWays) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-  serial_->serialOpen(1, 0, 0, 0, 0, 0);  // no flow control: 17 and 19 are data
+  serial_->serialOpen(1, 0, 0, 0, 0, flowNone);  // no flow control: 17 and 19 are data
   serial_->serialSend(all);
   serial_->serialFlush();
   EXPECT_EQ(readFor(line_.callerIn, 2000, all.size()), all);
@@ -169,7 +184,7 @@ TEST_P(StdLineTest, EveryByteValueTravelsBothWays) {
 // Each way a client sends Enter arrives as one CR, also when its two bytes
 // come in separate writes.
 TEST_P(StdLineTest, EnterAsClientsSendItIsOneCarriageReturn) {
-  serial_->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+  serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
   using namespace std::string_view_literals;
   for (std::string_view enter : {"\r"sv, "\r\n"sv, "\r\0"sv, "\n"sv}) {
     SCOPED_TRACE(::testing::PrintToString(std::string(enter)));
@@ -184,7 +199,7 @@ TEST_P(StdLineTest, EnterAsClientsSendItIsOneCarriageReturn) {
 }
 
 TEST_P(StdLineTest, SendsAreCollectedUntilFlushed) {
-  serial_->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+  serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
   serial_->serialSend("\x1b[2J");
   serial_->serialSend("screen");
   EXPECT_EQ(readFor(line_.callerIn, 100), "");
@@ -196,7 +211,7 @@ TEST_P(StdLineTest, SendsAreCollectedUntilFlushed) {
 }
 
 TEST_P(StdLineTest, FlowBytesFromTheCallerAreNeverDelivered) {
-  serial_->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+  serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
   writeAll(line_.callerOut,
            "a\x13"
            "b\x11"
@@ -206,9 +221,8 @@ TEST_P(StdLineTest, FlowBytesFromTheCallerAreNeverDelivered) {
 }
 
 TEST_P(StdLineTest, CallerXoffPausesSendingUntilXon) {
-  serial_->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
-  writeAll(line_.callerOut, "\x13");
-  ASSERT_EQ(waitForBuffered(1), 0);  // the door has taken the XOFF in
+  serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
+  sendFlowBytes("\x13");
   auto sending = std::async(std::launch::async, [&] {
     serial_->serialSend("HELLO");
     serial_->serialFlush();
@@ -221,10 +235,9 @@ TEST_P(StdLineTest, CallerXoffPausesSendingUntilXon) {
 }
 
 TEST_P(StdLineTest, HeldXoffIsIgnoredAfterTheStallLimit) {
-  serial_->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+  serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
   serial_->setStallLimitMs(200);
-  writeAll(line_.callerOut, "\x13");
-  waitForBuffered(1);
+  sendFlowBytes("\x13");
   auto sending = std::async(std::launch::async, [&] {
     serial_->serialSend("late");
     serial_->serialFlush();
@@ -235,7 +248,7 @@ TEST_P(StdLineTest, HeldXoffIsIgnoredAfterTheStallLimit) {
 }
 
 TEST_P(StdLineTest, LineThatTakesNothingCountsAsHungUp) {
-  serial_->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+  serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
   serial_->setStallLimitMs(200);
   const std::string block(1 << 20, 'x');  // far beyond any kernel buffer
   auto sending = std::async(std::launch::async, [&] { serial_->serialSend(block); });
@@ -246,7 +259,7 @@ TEST_P(StdLineTest, LineThatTakesNothingCountsAsHungUp) {
 // A drain ends once the caller has read everything; a pseudo-terminal
 // cannot show that, so there only the bound or a hang-up ends it.
 TEST_P(StdLineTest, DrainEndsWhenTheCallerHasReadOrHangsUp) {
-  serial_->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+  serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
   serial_->serialSend("bye");
   auto draining = std::async(std::launch::async, [&] { serial_->serialDrain(30'000); });
   EXPECT_EQ(draining.wait_for(200ms), std::future_status::timeout) << "nothing was read yet";
@@ -261,9 +274,8 @@ TEST_P(StdLineTest, DrainEndsWhenTheCallerHasReadOrHangsUp) {
 // The caller's XON sits behind more type-ahead than the buffer holds: it
 // must still be read, or output would stay frozen for the stall limit.
 TEST_P(StdLineTest, XonBehindAFullBufferIsSeenAtOnce) {
-  serial_->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
-  writeAll(line_.callerOut, "\x13");
-  ASSERT_EQ(waitForBuffered(1), 0);
+  serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
+  sendFlowBytes("\x13");
   auto sending = std::async(std::launch::async, [&] {
     serial_->serialSend("HELLO");
     serial_->serialFlush();
@@ -275,7 +287,7 @@ TEST_P(StdLineTest, XonBehindAFullBufferIsSeenAtOnce) {
 }
 
 TEST_P(StdLineTest, PausesTheCallerAbove768AndResumesBelow256) {
-  serial_->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+  serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
   writeAll(line_.callerOut, std::string(768, 'a'));
   ASSERT_EQ(waitForBuffered(768), 768);
   EXPECT_EQ(readFor(line_.callerIn, 100), "") << "768 waiting is not yet too many";
@@ -292,33 +304,38 @@ TEST_P(StdLineTest, PausesTheCallerAbove768AndResumesBelow256) {
 // A flood keeps the newest 1024 bytes: the oldest type-ahead is dropped
 // whenever the buffer is full, and the reader never stalls.
 TEST_P(StdLineTest, FloodOfAMegabyteNeverGrowsTheBuffer) {
-  serial_->serialOpen(1, 0, 0, 0, 0, 0);
+  serial_->serialOpen(1, 0, 0, 0, 0, flowNone);
   const std::size_t total = 1 << 20;
   std::string flood(total, '\0');
   for (std::size_t i = 0; i < total; ++i) flood[i] = static_cast<char>('A' + i % 26);
+  const std::string newest = "0123456789";  // no letter: it stands only at the end
+  flood += newest;
   auto writing = std::async(std::launch::async, [&] { writeAll(line_.callerOut, flood); });
   std::string got;
   int most = 0;
-  for (;;) {
-    const int waiting = waitForBuffered(1);
-    if (waiting == 0) break;
-    most = std::max(most, waiting);
-    for (int i = 0; i < waiting; ++i) got += static_cast<char>(serial_->serialReadByte());
-  }
+  pumpUntil(
+      *serial_,
+      [&] {
+        const int waiting = serial_->serialDataWaiting();
+        most = std::max(most, waiting);
+        for (int i = 0; i < waiting; ++i) got += static_cast<char>(serial_->serialReadByte());
+        return got.ends_with(newest);
+      },
+      "the newest bytes of the flood");
   writing.get();
   EXPECT_LE(most, 1024);
   EXPECT_EQ(most, 1024) << "a flood should fill the buffer";
-  ASSERT_FALSE(got.empty());
-  EXPECT_EQ(got.back(), flood.back()) << "the newest byte is kept";
-  EXPECT_LE(got.size(), total);
+  EXPECT_LE(got.size(), flood.size());
 }
 
 TEST_P(StdLineTest, FlushDiscardsBufferedAndKernelHeldBytes) {
-  serial_->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+  serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
   writeAll(line_.callerOut, std::string(3000, 'z'));
   ASSERT_EQ(waitForBuffered(1024), 1024);
   EXPECT_EQ(readFor(line_.callerIn, 1000, 1), "\x13");
-  std::this_thread::sleep_for(50ms);  // let the pty hand everything over
+  // A pty hands the bytes over to its other end in the background, and
+  // nothing outside the door's own reads tells when the last has landed.
+  std::this_thread::sleep_for(50ms);
   serial_->serialFlushInput();
   EXPECT_EQ(serial_->serialDataWaiting(), 0);
   EXPECT_EQ(readFor(line_.callerIn, 1000, 1), "\x11") << "an emptied buffer lets the caller go";
@@ -327,7 +344,7 @@ TEST_P(StdLineTest, FlushDiscardsBufferedAndKernelHeldBytes) {
 }
 
 TEST_P(StdLineTest, HangUpLosesTheCarrierAndDropsSends) {
-  serial_->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+  serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
   writeAll(line_.callerOut, "unread");
   waitForBuffered(6);
   hangUp();
@@ -339,7 +356,7 @@ TEST_P(StdLineTest, HangUpLosesTheCarrierAndDropsSends) {
 }
 
 TEST_P(StdLineTest, HangUpIsSeenWhileSending) {
-  serial_->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+  serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
   hangUp();
   serial_->serialSend(std::string(100000, 'q'));
   EXPECT_EQ(serial_->serialCarrierLost(), 1);
@@ -348,7 +365,7 @@ TEST_P(StdLineTest, HangUpIsSeenWhileSending) {
 TEST_P(StdLineTest, DescriptorsAreNonBlockingOnlyWhileOpen) {
   const int inFlags = ::fcntl(line_.doorIn, F_GETFL);
   const int outFlags = ::fcntl(line_.doorOut, F_GETFL);
-  serial_->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+  serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
   EXPECT_NE(::fcntl(line_.doorIn, F_GETFL) & O_NONBLOCK, 0);
   EXPECT_NE(::fcntl(line_.doorOut, F_GETFL) & O_NONBLOCK, 0);
   EXPECT_EQ(serial_->waitFd(), line_.doorIn);
@@ -365,7 +382,7 @@ TEST(StdLineSocket, HalfClosedByTheCallerLosesTheCarrier) {
   Line line = makeSocket();
   {
     StdLineSerial serial(line.doorIn, line.doorOut);
-    serial.serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+    serial.serialOpen(1, 0, 0, 0, 0, flowBoth);
     ASSERT_EQ(::shutdown(line.callerOut, SHUT_WR), 0);
     EXPECT_EQ(serial.serialCarrierLost(), 1);
   }
@@ -380,15 +397,18 @@ TEST(StdLineSocket, TelnetStreamIsFilteredInAndEscapedOut) {
   {
     StdLineSerial serial(line.doorIn, line.doorOut);
     serial.setTelnet(true);
-    serial.serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+    serial.serialOpen(1, 0, 0, 0, 0, flowBoth);
     writeAll(line.callerOut, "\xff\xfb");
     writeAll(line.callerOut, std::string("\x01y\xff\xfa\x18\x00VT\0", 9));
     writeAll(line.callerOut, std::string("\xff\xf0\xff\xff\r\0", 6));
     std::string got;
-    for (int i = 0; i < 200 && got.size() < 3; ++i) {
-      while (serial.serialDataWaiting() != 0) got += static_cast<char>(serial.serialReadByte());
-      if (got.size() < 3) std::this_thread::sleep_for(5ms);
-    }
+    pumpUntil(
+        serial,
+        [&] {
+          while (serial.serialDataWaiting() != 0) got += static_cast<char>(serial.serialReadByte());
+          return got.size() >= 3;
+        },
+        "three data bytes");
     EXPECT_EQ(got, "y\xff\r");
     serial.serialSend("\xff!");
     serial.serialFlush();
@@ -416,7 +436,7 @@ TEST(StdLineTty, RawWhileOpenAndRestoredExactlyOnCloseAndDestruction) {
   for (bool byDestructor : {false, true}) {
     SCOPED_TRACE(byDestructor ? "destructor" : "serialClose");
     auto serial = std::make_unique<StdLineSerial>(line.doorIn, line.doorOut);
-    serial->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+    serial->serialOpen(1, 0, 0, 0, 0, flowBoth);
     termios now{};
     ASSERT_EQ(::tcgetattr(line.doorIn, &now), 0);
     EXPECT_EQ(now.c_lflag & (ECHO | ICANON | ISIG), 0u);
@@ -454,7 +474,7 @@ TEST_P(HangupSignalTest, IsRecordedWakesWaitsAndLosesTheCarrier) {
   Line line = makeSocket();
   {
     StdLineSerial serial(line.doorIn, line.doorOut);
-    serial.serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+    serial.serialOpen(1, 0, 0, 0, 0, flowBoth);
     EXPECT_EQ(serial.serialCarrierLost(), 0);
     ASSERT_EQ(::raise(GetParam()), 0);
     EXPECT_TRUE(hangupSignalled());
