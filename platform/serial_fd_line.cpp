@@ -42,6 +42,7 @@ void FdLine::beginLine(int readFd, int writeFd, FlowOptions flow) {
   flow_ = flow;
   head_ = count_ = 0;
   heldByCaller_ = callerPaused_ = false;
+  lastProbeMs_ = -1;
   out_.clear();
   telnetIn_ = TelnetFilter();
   enterIn_ = EnterFilter();
@@ -140,9 +141,16 @@ void FdLine::probeHangup() {
   }
 }
 
+// The door asks after every fragment of a screen: a signal counts at once,
+// the line itself is looked at no more than once a millisecond.
 int FdLine::serialCarrierLost() {
   if (!open_) return 0;
-  if (!lost_) probeHangup();
+  if (!lost_ && hangupSignalled()) loseCarrier();
+  const std::int64_t now = nowMs();
+  if (!lost_ && now != lastProbeMs_) {
+    lastProbeMs_ = now;
+    probeHangup();
+  }
   return lost_ ? 1 : 0;
 }
 

@@ -103,6 +103,7 @@ class FdLine : public SerialDriver {
   bool callerPaused_ = false;
   std::int64_t stallLimitMs_ = kDefaultStallLimitMs;
   std::int64_t lastPumpMs_ = 0;
+  std::int64_t lastProbeMs_ = -1;
 };
 
 }  // namespace nox
