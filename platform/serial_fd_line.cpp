@@ -156,7 +156,9 @@ int FdLine::serialCarrierLost() {
 
 int FdLine::serialDataWaiting() {
   if (!open_ || lost_) return 0;
-  pump();
+  // Asked once per byte of a chunk: with bytes in hand, the kernel is asked
+  // again only once a millisecond.
+  if (count_ == 0 || nowMs() != lastPumpMs_) pump();
   return static_cast<int>(count_);
 }
 
@@ -227,7 +229,7 @@ void FdLine::serialFlush() {
   std::size_t done = 0;
   std::int64_t lastProgressMs = nowMs();
   bool released = false;
-  bool waited = true;  // an XOFF may have come since the last look
+  bool waited = false;
   while (open_ && !lost_ && done < out_.size()) {
     if (waited || nowMs() != lastPumpMs_) pump();
     if (lost_) return;
