@@ -149,6 +149,33 @@ TEST(BbsLineTest, TheClosingTextArrivesBeforeTheDoorEnds) {
       << ::testing::PrintToString(got.substr(got.size() - std::min<std::size_t>(120, got.size())));
 }
 
+// A caller refused for the day gets no pause before the closing text: the
+// door keeps the screen about two seconds after it, then ends.
+TEST(BbsLineTest, ARefusedCallerCanReadWhyBeforeTheDoorEnds) {
+  TempDir dir;
+  const testing::PtyDoorOptions options = onCookedLine(dir, true);
+  {
+    PtyDoor first(dir.path(), options);  // plays today and quits
+    ASSERT_TRUE(first.waitForAnswering("of your choice: ", "to continue...", "\r", 10'000));
+    first.type("4");
+    ASSERT_TRUE(first.waitExit(kExitBoundMs).has_value());
+  }
+  std::string config = dir.read("Nox.cfg");
+  ASSERT_TRUE(config.ends_with("\r\nU\r\n"));
+  dir.write("Nox.cfg", config.substr(0, config.size() - 3) + "O\r\n");  // once a day
+
+  PtyDoor door(dir.path(), options);
+  ASSERT_TRUE(door.waitForAnswering("Please Wait...", "to continue...", "\r", 10'000));
+  const auto shownAt = SteadyClock::now();
+  const std::optional<int> status = door.relayUntilExit(kExitBoundMs + 2000, 50);
+  const auto heldMs = std::chrono::duration_cast<Ms>(SteadyClock::now() - shownAt).count();
+  ASSERT_TRUE(status.has_value()) << "the door did not end";
+  const std::string& got = door.received();
+  EXPECT_NE(got.find("once a day..."), std::string::npos);
+  EXPECT_TRUE(got.ends_with("Please Wait...\r\n\x1b[1;37;40m\r\n"));
+  EXPECT_GE(heldMs, 1500) << "the refusal was not kept on the screen";
+}
+
 // A caller who answers each prompt once it has arrived, ending every answer
 // with enter as the client sends it.
 class Caller {
