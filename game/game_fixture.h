@@ -68,4 +68,11 @@ class GameTest : public ::testing::Test {
   Game& g = fx.door;
 };
 
+// A caller on the fake line in colour; sent() is every byte the caller got.
+class RemoteGameTest : public GameTest {
+ protected:
+  RemoteGameTest() { fx.remoteCaller(); }
+  const std::string& sent() const { return fx.serial.sent; }
+};
+
 }  // namespace nox::testing

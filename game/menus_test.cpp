@@ -12,10 +12,8 @@ constexpr std::string_view kMenuPrompt = " of your choice: ";
 constexpr std::string_view kComputerPrompt = "Jumpin Jeepers NOXMAN - What do you select? ";
 constexpr std::string_view kWrongKey = "Not a proper selection! Try again!";
 
-class MenusTest : public GameTest {
+class MenusTest : public RemoteGameTest {
  protected:
-  MenusTest() { fx.remoteCaller(); }
-  const std::string& sent() const { return fx.serial.sent; }
   void arrive(std::initializer_list<std::string> chunks) {
     for (const std::string& c : chunks) fx.serial.arrive(c);
   }

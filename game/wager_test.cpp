@@ -14,10 +14,8 @@ constexpr std::string_view kBetween = "I said between 1 and 3!";
 constexpr std::string_view kOdds = "Nox Odds = ";
 constexpr std::string_view kAnother = "Care to try another bet? (";
 
-class WagerTest : public GameTest {
+class WagerTest : public RemoteGameTest {
  protected:
-  WagerTest() { fx.remoteCaller(); }
-  const std::string& sent() const { return fx.serial.sent; }
   void odds(int n) { fx.random.queuePick(n, 3); }
   void wheel(int n) { fx.random.queuePick(n, 3); }
   // The amount line, the bonus key, Enter at the spin.

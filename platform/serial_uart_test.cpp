@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -125,7 +126,9 @@ TEST_F(UartTest, SettingsWhileOpenAndRestoredWithoutHangUpOnClose) {
     EXPECT_EQ(std::string(buf, static_cast<std::size_t>(::read(master_, buf, sizeof buf))),
               "OUT\r\n");
     ASSERT_EQ(::write(master_, "in", 2), 2);
-    for (int i = 0; i < 200 && uart.serialDataWaiting() < 2; ++i) ::usleep(5000);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (uart.serialDataWaiting() < 2 && std::chrono::steady_clock::now() < until) ::usleep(500);
+    ASSERT_EQ(uart.serialDataWaiting(), 2) << "what the caller typed never arrived";
     EXPECT_EQ(uart.serialReadByte(), 'i');
     EXPECT_EQ(uart.serialReadByte(), 'n');
     EXPECT_EQ(uart.serialCarrierLost(), 0) << "a port without modem lines counts as connected";

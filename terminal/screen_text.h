@@ -43,25 +43,18 @@ constexpr Fragment pcBytes(Fragment f) {
 }
 
 namespace paint {
+// A fragment of text in one colour: paint::red("text").
+template <Colour C>
+struct Paint {
+  constexpr Fragment operator()(std::string_view s) const { return {C, s}; }
+};
 // Plain text has no colour of its own: it must be the last fragment of its row.
-constexpr Fragment plain(std::string_view s) {
-  return {Colour::plain, s};
-}
-constexpr Fragment green(std::string_view s) {
-  return {Colour::green, s};
-}
-constexpr Fragment cyan(std::string_view s) {
-  return {Colour::cyan, s};
-}
-constexpr Fragment red(std::string_view s) {
-  return {Colour::red, s};
-}
-constexpr Fragment yellow(std::string_view s) {
-  return {Colour::yellow, s};
-}
-constexpr Fragment white(std::string_view s) {
-  return {Colour::white, s};
-}
+inline constexpr Paint<Colour::plain> plain;
+inline constexpr Paint<Colour::green> green;
+inline constexpr Paint<Colour::cyan> cyan;
+inline constexpr Paint<Colour::red> red;
+inline constexpr Paint<Colour::yellow> yellow;
+inline constexpr Paint<Colour::white> white;
 }  // namespace paint
 
 // UTF-8 to code page 437: every character the PC can show becomes its byte,
