@@ -265,8 +265,10 @@ int checkSetUp(const std::string& configArgument, std::string_view today, std::o
   if (::access(".", W_OK | X_OK) == 0) {
     f.ok("door directory " + quotedText(here) + ": can be written");
   } else {
-    f.fail("door directory " + quotedText(here) +
-           ": cannot be written - no nox.dat, nox.Err or nox.log");
+    // The save rewrites nox.dat in place there; only new files cannot be made.
+    f.warn("door directory " + quotedText(here) +
+           ": cannot be written - nox.dat is rewritten in place; nox.Err and nox.log are "
+           "written only when they are there already and may be written");
   }
   if (fileExists(kPlayerFileName)) checkWritable(f, "player file", kPlayerFileName);
   if (configured) {

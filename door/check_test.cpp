@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/other_user.h"
 #include "tests/support/temp_dir.h"
 
 namespace nox {
@@ -246,6 +248,31 @@ TEST(CheckTest, AReadOnlyPlayerFileFailsWhoeverRunsTheCheck) {
                            "/nox.dat\": cannot be written - error 70 (permission denied): "
                            "replace \"nox.dat\": the file is read-only\n";
   EXPECT_NE(out.str().find(line), std::string::npos) << out.str();
+}
+
+// The BBS owns the door directory, the door's user owns the files in it:
+// visits save, so the directory is a warning, not a failure.
+TEST(CheckTest, ADirectoryTheDoorMayNotWriteIsAWarning) {
+  const std::string why = testing::whyNoOtherUsers();
+  if (!why.empty()) GTEST_SKIP() << why;
+  TempDir dir;
+  std::map<std::string, std::string> files = kGoodDoor;
+  files["color.ans"] = files["mono.asc"] = "the last visit's\r\n";
+  for (const auto& [name, bytes] : files) {
+    dir.write(name, bytes);
+    ASSERT_EQ(::chown(name.c_str(), 4200, 4200), 0);
+  }
+  ASSERT_EQ(::chown(".", 4100, 4100), 0);
+  ASSERT_EQ(::chmod(".", 0755), 0);
+  const std::string warning = "warn  door directory \"" + fs::current_path().string() +
+                              "\": cannot be written - nox.dat is rewritten in place";
+  const int verdict = testing::runAs({4200, 4200, {}}, [&] {
+    std::ostringstream out;
+    const int status = checkSetUp("Nox.cfg", "03-15-1990", out);
+    if (out.str().find("\n" + warning) == std::string::npos) return 2;
+    return status;
+  });
+  EXPECT_EQ(verdict, 0) << "0: no failure and the warning; 2: no warning";
 }
 
 }  // namespace
