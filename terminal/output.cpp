@@ -1,5 +1,7 @@
 #include "terminal/output.h"
 
+#include <utility>
+
 #include "terminal/guards.h"
 #include "terminal/input.h"
 
@@ -101,25 +103,14 @@ void disableAnsi(Terminal& t) {
 }
 
 void send(Terminal& t, Colour colour, std::string_view text) {
+  using Sender = void (*)(Terminal&);
+  static constexpr std::pair<Colour, Sender> kSenders[] = {
+      {Colour::green, sendGreen},   {Colour::cyan, sendCyan},   {Colour::red, sendRed},
+      {Colour::yellow, sendYellow}, {Colour::white, sendWhite},
+  };
   t.outLine = text;
-  switch (colour) {
-    case Colour::plain:
-      break;
-    case Colour::green:
-      sendGreen(t);
-      break;
-    case Colour::cyan:
-      sendCyan(t);
-      break;
-    case Colour::red:
-      sendRed(t);
-      break;
-    case Colour::yellow:
-      sendYellow(t);
-      break;
-    case Colour::white:
-      sendWhite(t);
-      break;
+  for (const auto& [c, sender] : kSenders) {
+    if (c == colour) sender(t);
   }
 }
 
