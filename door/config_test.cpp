@@ -36,12 +36,22 @@ class ConfigTest : public ::testing::Test {
   testing::TempDir dir;
 };
 
+// What follows the ninth line is ignored, and the ninth needs no line end.
 TEST_F(ConfigTest, NineLinesAreTakenAsTyped) {
-  for (const char* limit : {"U", "u", "O", "U ", ""}) {
-    dir.write("Nox.cfg", std::string(kNineLines) + limit + "\r\n");
+  struct Case {
+    const char* tail;  // the ninth line and what follows it
+    const char* limit;
+  };
+  const Case cases[] = {
+      {"U\r\n", "U"}, {"u\r\n", "u"}, {"O\r\n", "O"},          {"U \r\n", "U "},
+      {"\r\n", ""},   {"O", "O"},     {"U\nextra\nmore", "U"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    dir.write("Nox.cfg", std::string(kNineLines) + c.tail);
     DoorState s = stateFor("Nox.cfg");
     readConfiguration(s);
-    EXPECT_EQ(s.playLimit, limit);
+    EXPECT_EQ(s.playLimit, c.limit);
     EXPECT_EQ(s.bbsName, "  Nox Board BBS ");
     EXPECT_EQ(s.sysopFirstName, "Jim");
     EXPECT_EQ(s.sysopLastName, "Sysop");
@@ -51,21 +61,6 @@ TEST_F(ConfigTest, NineLinesAreTakenAsTyped) {
     EXPECT_EQ(s.dteLockRate, "NO");
     EXPECT_EQ(s.userLogOption, "N");
   }
-}
-
-TEST_F(ConfigTest, LinesAfterTheNinthAreIgnored) {
-  dir.write("Nox.cfg", std::string(kNineLines) + "U\nextra\nmore");
-  DoorState s = stateFor("Nox.cfg");
-  readConfiguration(s);
-  EXPECT_EQ(s.playLimit, "U");
-  EXPECT_EQ(s.bbsName, "  Nox Board BBS ");
-}
-
-TEST_F(ConfigTest, NinthLineWithoutLineEndCounts) {
-  dir.write("Nox.cfg", std::string(kNineLines) + "O");
-  DoorState s = stateFor("Nox.cfg");
-  readConfiguration(s);
-  EXPECT_EQ(s.playLimit, "O");
 }
 
 TEST_F(ConfigTest, ShortOrMissingFileFails) {

@@ -15,9 +15,10 @@ using testing::TerminalFixture;
 
 class InputTest : public ::testing::Test, protected TerminalFixture {
  protected:
-  void SetUp() override {
-    door.state.minutesLeft = 60;
-    armTimerTrap(door);
+  void SetUp() override { readyToAsk(*this); }
+  static void readyToAsk(TerminalFixture& f) {
+    f.door.state.minutesLeft = 60;
+    armTimerTrap(f.door);
   }
   void lineMode() { door.singleKeyMode = false; }
 };
@@ -32,76 +33,63 @@ TEST_F(InputTest, SingleKeyIsUpperCasedAndEchoedWithALineEnd) {
   EXPECT_EQ(console.screen().cursorRow(), 2);
 }
 
-TEST_F(InputTest, EnterAloneGivesAnEmptyAnswerAndOneLineEnd) {
-  remoteCaller();
-  console.pressKeys("\r");
-  readInput(door);
-  EXPECT_EQ(door.inputLine, "");
-  EXPECT_EQ(serial.sent, "\r\n");
-}
-
-TEST_F(InputTest, LineModeHonoursBackspaceOnlyOverTypedText) {
-  remoteCaller();
-  lineMode();
-  console.pressKeys("\b12\b5\r");
-  readInput(door);
-  EXPECT_EQ(door.inputLine, "15");
-  EXPECT_EQ(serial.sent, "12\b \b5\r\n");
-  EXPECT_EQ(console.row(1), "15");
-}
-
-TEST_F(InputTest, BackspaceNeverErasesInSingleKeyMode) {
-  remoteCaller();
-  console.pressKeys("\ba");
-  readInput(door);
-  EXPECT_EQ(door.inputLine, "A");
-  EXPECT_EQ(serial.sent, "A\r\n");
-}
-
-TEST_F(InputTest, UnreadableKeysAreDroppedWithoutEcho) {
-  remoteCaller();
-  for (const std::string& key : std::vector<std::string>{
-           "\x7f", "\t", "\x1b", std::string("\0H", 2), std::string("\0S", 2)}) {
-    console.pressChunk(key);
-  }
-  console.pressKeys("q");
-  readInput(door);
-  EXPECT_EQ(door.inputLine, "Q");
-  EXPECT_EQ(serial.sent, "Q\r\n");
-}
-
-// Chunks from the line (Enter already made CR below): an Enter ends what
-// came before it, what follows it in the chunk is thrown away, and a chunk
-// without an Enter is judged whole.
-TEST_F(InputTest, AnEnterInAChunkEndsWhatCameBeforeIt) {
+// Keys typed at the console come one at a time. Chunks from the line (Enter
+// already made CR below): an Enter ends what came before it, what follows it
+// in the chunk is thrown away, and a chunk without an Enter is judged whole.
+TEST_F(InputTest, KeysAndChunksGiveTheAnswerAndItsEcho) {
+  enum From { fromConsole, fromLine };
   struct Case {
+    From from;
     bool lineMode;
     std::vector<std::string> chunks;
     std::string answer;
     std::string echo;
+    const char* shown = nullptr;  // the console's first row, where it is checked
   };
   const Case cases[] = {
-      {false, {"y\r"}, "Y", "Y\r\n"},
-      {false, {"n\rjunk"}, "N", "N\r\n"},
-      {false, {"\x1b[A\r"}, "", "\r\n"},  // the cursor key is dropped, the Enter counts
-      {false, {"\ry"}, "", "\r\n"},
-      {false, {"ny"}, "NY", "NY\r\n"},  // no Enter: one chunk, as typed together
-      {true, {"12\r"}, "12", "12\r\n"},
-      {true, {"100\r200\r"}, "100", "100\r\n"},
-      {true, {"1", "\x1b[A", "2\b", "\r"}, "12\b", "12\b\r\n"},  // "2\b" is no erasure
-      {true, {"12", "\b", "5\r"}, "15", "12\b \b5\r\n"},
-      {true, {"\b\r"}, "", "\r\n"},
+      {fromConsole, false, {"\r"}, "", "\r\n", ""},  // Enter alone: one line end
+      // Line mode erases with backspace, only over what was typed.
+      {fromConsole, true, {"\b", "1", "2", "\b", "5", "\r"}, "15", "12\b \b5\r\n", "15"},
+      {fromConsole, false, {"\b", "a"}, "A", "A\r\n", "A"},  // no erasing in single-key mode
+      // Unreadable keys are dropped without echo.
+      {fromConsole,
+       false,
+       {"\x7f", "\t", "\x1b", std::string("\0H", 2), std::string("\0S", 2), "q"},
+       "Q",
+       "Q\r\n",
+       "Q"},
+      {fromLine, false, {"y\r"}, "Y", "Y\r\n"},
+      {fromLine, false, {"n\rjunk"}, "N", "N\r\n"},
+      {fromLine, false, {"\x1b[A\r"}, "", "\r\n"},  // the cursor key is dropped, the Enter counts
+      {fromLine, false, {"\ry"}, "", "\r\n"},
+      {fromLine, false, {"ny"}, "NY", "NY\r\n"},  // no Enter: one chunk, as typed together
+      {fromLine, true, {"12\r"}, "12", "12\r\n"},
+      {fromLine, true, {"100\r200\r"}, "100", "100\r\n"},
+      {fromLine, true, {"1", "\x1b[A", "2\b", "\r"}, "12\b", "12\b\r\n"},  // "2\b" is no erasure
+      {fromLine, true, {"12", "\b", "5\r"}, "15", "12\b \b5\r\n"},
+      {fromLine, true, {"\b\r"}, "", "\r\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.chunks));
+    SCOPED_TRACE((c.from == fromConsole ? "console " : "line ") +
+                 ::testing::PrintToString(c.chunks));
     TerminalFixture f;
+    readyToAsk(f);
     f.remoteCaller();
     f.door.singleKeyMode = !c.lineMode;
-    for (const std::string& chunk : c.chunks) f.serial.arrive(chunk);
+    for (const std::string& chunk : c.chunks) {
+      if (c.from == fromConsole) {
+        f.console.pressChunk(chunk);
+      } else {
+        f.serial.arrive(chunk);
+      }
+    }
     readInput(f.door);
     EXPECT_EQ(f.door.inputLine, c.answer);
     EXPECT_EQ(f.serial.sent, c.echo);
     EXPECT_EQ(f.serial.flushedUpTo, f.serial.sent.size()) << "the echo waits for nothing";
+    if (c.shown != nullptr) {
+      EXPECT_EQ(f.console.row(1), c.shown);
+    }
   }
 }
 

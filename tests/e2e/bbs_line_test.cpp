@@ -28,9 +28,7 @@ constexpr const char* kCaller = "Joe Caller";
 const std::string kPausePrompt =
     "\r\n\x1b[1;37;40m                         Press [\x1b[1;31;40mENTER\x1b[1;37;40m] to "
     "continue...";
-// Long enough for a sanitizer build on a busy machine; a door that waits for
-// a stall limit or the idle timeout is far beyond it.
-constexpr int kExitBoundMs = 3000;
+constexpr int kExitBoundMs = testing::kDoorEndBoundMs;
 
 // Writes a GAP door directory in dir; the door is to start on a cooked line,
 // as a BBS leaves it.
@@ -120,13 +118,10 @@ TEST_P(BbsHangUpTest, HangingUpSavesTheVisitAndEndsTheDoorPromptly) {
     door.type("\r");
   }
   ASSERT_NE(door.readUntil("of your choice: ").find("4. Exit Game"), std::string::npos);
-  const auto hungUpAt = SteadyClock::now();
-  door.hangUp();
-  const std::optional<int> status = door.waitExit(kExitBoundMs);
-  const auto tookMs = std::chrono::duration_cast<Ms>(SteadyClock::now() - hungUpAt).count();
-  ASSERT_TRUE(status.has_value()) << "the door is still running after a hang-up";
-  EXPECT_TRUE(WIFEXITED(*status)) << *status;
-  ::testing::Test::RecordProperty("exit_after_hangup_ms", std::to_string(tookMs));
+  const PtyDoor::Ended ended = door.hangUpAndWaitExit(kExitBoundMs);
+  ASSERT_TRUE(ended.status.has_value()) << "the door is still running after a hang-up";
+  EXPECT_TRUE(WIFEXITED(*ended.status)) << *ended.status;
+  ::testing::Test::RecordProperty("exit_after_hangup_ms", std::to_string(ended.tookMs));
   EXPECT_NE(dir.read("nox.dat").find(savedRow()), std::string::npos) << dir.read("nox.dat");
   EXPECT_EQ(dir.read("stderr.txt"), "");
 }

@@ -20,8 +20,6 @@
 namespace nox {
 namespace {
 
-using Ms = std::chrono::milliseconds;
-using SteadyClock = std::chrono::steady_clock;
 using testing::PtyDoor;
 using testing::PtyDoorOptions;
 using testing::TempDir;
@@ -29,9 +27,7 @@ using testing::TempDir;
 constexpr int kSocketFd = 4;  // where the BBS leaves the caller's socket
 constexpr std::string_view kPause = "to continue...";
 constexpr std::string_view kMainMenu = "of your choice: ";
-// Long enough for a sanitizer build on a busy machine; a door that waits for
-// a stall limit or the idle timeout is far beyond it.
-constexpr int kExitBoundMs = 3000;
+constexpr int kExitBoundMs = testing::kDoorEndBoundMs;
 
 std::string joined(std::initializer_list<std::string_view> lines, std::string_view end) {
   std::string text;
@@ -180,15 +176,11 @@ TEST(Door32Socket, HangingUpTheSocketSavesTheVisitAndEndsTheDoor) {
   TempDir dir;
   PtyDoor door(dir.path(), door32Door(dir, socketDoor32(kSocketFd), true));
   ASSERT_NO_FATAL_FAILURE(reachMainMenu(door));
-  const auto hungUpAt = SteadyClock::now();
-  door.hangUp();
-  const std::optional<int> status = door.waitExit(kExitBoundMs);
-  const auto tookMs = std::chrono::duration_cast<Ms>(SteadyClock::now() - hungUpAt).count();
-  ASSERT_TRUE(status.has_value()) << "the door is still running after the hang-up";
-  EXPECT_TRUE(WIFEXITED(*status)) << *status;
-  ::testing::Test::RecordProperty("exit_after_hangup_ms", std::to_string(tookMs));
-  std::printf("[ socket ] the door ended %lld ms after the hang-up\n",
-              static_cast<long long>(tookMs));
+  const PtyDoor::Ended ended = door.hangUpAndWaitExit(kExitBoundMs);
+  ASSERT_TRUE(ended.status.has_value()) << "the door is still running after the hang-up";
+  EXPECT_TRUE(WIFEXITED(*ended.status)) << *ended.status;
+  ::testing::Test::RecordProperty("exit_after_hangup_ms", std::to_string(ended.tookMs));
+  std::printf("[ socket ] the door ended %lld ms after the hang-up\n", ended.tookMs);
   EXPECT_NE(dir.read("nox.dat").find("\"alice\","), std::string::npos) << dir.read("nox.dat");
   EXPECT_EQ(door.errors(), "");
 }

@@ -286,6 +286,14 @@ std::optional<int> PtyDoor::waitExit(int waitMs) {
   }
 }
 
+PtyDoor::Ended PtyDoor::hangUpAndWaitExit(int waitMs) {
+  const auto hungUpAt = SteadyClock::now();
+  hangUp();
+  const std::optional<int> status = waitExit(waitMs);
+  const auto took = SteadyClock::now() - hungUpAt;
+  return {status, std::chrono::duration_cast<std::chrono::milliseconds>(took).count()};
+}
+
 std::optional<int> PtyDoor::relayUntilExit(int waitMs, int stepMs) {
   const auto until = SteadyClock::now() + std::chrono::milliseconds(waitMs);
   for (;;) {

@@ -17,6 +17,10 @@
 
 namespace nox::testing {
 
+// Long enough for a door to end on a sanitizer build on a busy machine; a
+// door that waits for a stall limit or the idle timeout is far beyond it.
+inline constexpr int kDoorEndBoundMs = 3000;
+
 // How the line is left for the door, as different BBS packages leave it.
 enum class LineSetUp {
   fresh,   // a new pty's own settings
@@ -85,6 +89,12 @@ class PtyDoor {
   // The wait status once the door (or its stand-in BBS) has ended within
   // waitMs; reads on meanwhile.
   std::optional<int> waitExit(int waitMs);
+  // Hangs up and waits as waitExit, timing how long the door took to end.
+  struct Ended {
+    std::optional<int> status;
+    long long tookMs;
+  };
+  Ended hangUpAndWaitExit(int waitMs);
   // As a BBS that relays the line in steps of stepMs and stops the moment
   // the door has ended: nothing is read once the end is seen.
   std::optional<int> relayUntilExit(int waitMs, int stepMs);
