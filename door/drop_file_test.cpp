@@ -15,6 +15,7 @@ namespace nox {
 namespace {
 
 using LineSet = std::map<int, std::string>;
+using testing::joinedLines;
 
 // A text drop file of count lines, the given ones filled, every other empty.
 std::string textFile(const LineSet& set, int count, const char* lineEnd = "\r\n") {
@@ -295,12 +296,6 @@ TEST_F(DropFileTest, Pcboard) {
         });
 }
 
-std::string joined(std::initializer_list<const char*> lines, const char* lineEnd) {
-  std::string text;
-  for (const char* line : lines) text += std::string(line) + lineEnd;
-  return text;
-}
-
 struct Door32Case {
   const char* what;
   std::string file;
@@ -313,23 +308,23 @@ struct Door32Case {
 TEST_F(DropFileTest, Door32AsThePackagesWriteIt) {
   const Door32Case cases[] = {
       {"Envy: comm type 0 with a handle, CR LF",
-       joined({"0", "4", "38400", "Envy 0.1-6c10b02", "12", "Test Kate", "kate", "10", "120", "1",
-               "1"},
-              "\r\n"),
+       joinedLines({"0", "4", "38400", "Envy 0.1-6c10b02", "12", "Test Kate", "kate", "10", "120",
+                    "1", "1"},
+                   "\r\n"),
        {"kate", 118, "COLOR", "1", false},
        0,
        4,
        "1"},
       {"WWIV: comm type 0 with a handle, bare LF",
-       joined({"0", "6", "38400", "WWIV 5.9.0", "14", "Test Wtimethree", "WTIMETHREE", "10", "480",
-               "1", "1"},
-              "\n"),
+       joinedLines({"0", "6", "38400", "WWIV 5.9.0", "14", "Test Wtimethree", "WTIMETHREE", "10",
+                    "480", "1", "1"},
+                   "\n"),
        {"WTIMETHREE", 478, "COLOR", "1", false},
        0,
        6,
        "1"},
       {"Magicka: telnet socket",
-       joined(
+       joinedLines(
            {"2", "4", "38400", "Magicka 0.15", "1", "Test Alice", "alice", "10", "240", "1", "1"},
            "\r\n"),
        {"alice", 238, "COLOR", "1", false},
@@ -337,43 +332,44 @@ TEST_F(DropFileTest, Door32AsThePackagesWriteIt) {
        4,
        "1"},
       {"empty alias takes the real name",
-       joined({"2", "5", "0", "BBS", "3", "  Ann Lee  ", "   ", "10", "45", "1", "7"}, "\r\n"),
+       joinedLines({"2", "5", "0", "BBS", "3", "  Ann Lee  ", "   ", "10", "45", "1", "7"}, "\r\n"),
        {"Ann Lee", 43, "COLOR", "1", false},
        2,
        5,
        "7"},
       {"alias trimmed; emulation 0 is mono",
-       joined({"1", "3", "0", "BBS", "3", "Ann Lee", " annie ", "10", "45", " 0 ", " 12 "}, "\n"),
+       joinedLines({"1", "3", "0", "BBS", "3", "Ann Lee", " annie ", "10", "45", " 0 ", " 12 "},
+                   "\n"),
        {"annie", 43, "MONO", "1", false},
        1,
        3,
        "12"},
       {"other emulations are colour",
-       joined({"2", "4", "0", "BBS", "3", "Ann", "", "10", "45", "2", "1"}, "\r\n"),
+       joinedLines({"2", "4", "0", "BBS", "3", "Ann", "", "10", "45", "2", "1"}, "\r\n"),
        {"Ann", 43, "COLOR", "1", false},
        2,
        4,
        "1"},
       {"a handle that is no plain number names none",
-       joined({"2", "COM1", "0", "BBS", "3", "Ann", "", "10", "45", "1", "1"}, "\r\n"),
+       joinedLines({"2", "COM1", "0", "BBS", "3", "Ann", "", "10", "45", "1", "1"}, "\r\n"),
        {"Ann", 43, "COLOR", "1", false},
        2,
        -1,
        "1"},
       {"negative handle names none",
-       joined({"2", "-1", "0", "BBS", "3", "Ann", "", "10", "45", "1", "1"}, "\r\n"),
+       joinedLines({"2", "-1", "0", "BBS", "3", "Ann", "", "10", "45", "1", "1"}, "\r\n"),
        {"Ann", 43, "COLOR", "1", false},
        2,
        -1,
        "1"},
       {"ends after the time: colour, no node",
-       joined({"2", "4", "0", "BBS", "3", "Ann", "ann", "10", "45"}, "\r\n"),
+       joinedLines({"2", "4", "0", "BBS", "3", "Ann", "ann", "10", "45"}, "\r\n"),
        {"ann", 43, "COLOR", "1", false},
        2,
        4,
        ""},
       {"last line without a line end",
-       joined({"0", "4", "0", "BBS", "3", "Ann", "ann", "10", "45", "0"}, "\r\n") + "3",
+       joinedLines({"0", "4", "0", "BBS", "3", "Ann", "ann", "10", "45", "0"}, "\r\n") + "3",
        {"ann", 43, "MONO", "1", false},
        0,
        4,

@@ -31,18 +31,13 @@ SetupRun runWith(const std::string& input, bool ansi = false) {
 }
 
 using testing::bytesOf;
+using testing::joinedLines;
 using testing::writeBytes;
 
 std::size_t countOf(const std::string& text, const std::string& part) {
   std::size_t n = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
-}
-
-std::string lines(const std::vector<std::string>& answers) {
-  std::string text;
-  for (const std::string& a : answers) text += a + "\n";
-  return text;
 }
 
 const std::vector<std::string> kNine = {"Gotham Nights BBS",
@@ -119,7 +114,7 @@ TEST_F(SetupDialogue, EachChoiceWritesItsBoardFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE("choice " + c.choice);
     testing::TempDir fresh;
-    const SetupRun run = runWith(c.choice + "\n" + lines(kNine));
+    const SetupRun run = runWith(c.choice + "\n" + joinedLines(kNine, "\n"));
     ASSERT_EQ(run.status, setupWritten) << run.err;
     EXPECT_EQ(run.err, "");
 
@@ -137,7 +132,7 @@ TEST_F(SetupDialogue, EachChoiceWritesItsBoardFile) {
 }
 
 TEST_F(SetupDialogue, PlainOutputHoldsTheExactScreensAndNoCodes) {
-  const SetupRun run = runWith("3\n" + lines(kNine));
+  const SetupRun run = runWith("3\n" + joinedLines(kNine, "\n"));
   ASSERT_EQ(run.status, setupWritten);
   EXPECT_EQ(run.out, kTypeScreenText + kConfigScreenText + kDoneText);
 }
@@ -146,7 +141,7 @@ TEST_F(SetupDialogue, TerminalOutputClearsAndColoursEachPart) {
   const std::string yellow = "\x1b[1;33;40m", white = "\x1b[1;37;40m";
   const std::string cyan = "\x1b[0;36;40m", magenta = "\x1b[0;35;40m";
   const std::string clear = "\x1b[2J\x1b[H";
-  const SetupRun run = runWith("4\n" + lines(kNine), true);
+  const SetupRun run = runWith("4\n" + joinedLines(kNine, "\n"), true);
   ASSERT_EQ(run.status, setupWritten);
 
   const std::string typeScreen =
@@ -174,7 +169,7 @@ TEST_F(SetupDialogue, OnlyAnExactDigitIsAChoice) {
   for (const std::string& answer : invalid) {
     SCOPED_TRACE("answer \"" + answer + "\"");
     testing::TempDir fresh;
-    const SetupRun run = runWith(answer + "\n2\n" + lines(kNine), true);
+    const SetupRun run = runWith(answer + "\n2\n" + joinedLines(kNine, "\n"), true);
     ASSERT_EQ(run.status, setupWritten);
     EXPECT_EQ(countOf(run.out, "NOXMAN SETUP PROGRAM"), 2u);
     // The redraw starts from a cleared screen: two first screens and the second.
@@ -184,8 +179,8 @@ TEST_F(SetupDialogue, OnlyAnExactDigitIsAChoice) {
 }
 
 TEST_F(SetupDialogue, ChoiceOneKeepsAnEarlierBoardType) {
-  ASSERT_EQ(runWith("5\n" + lines(kNine)).status, setupWritten);
-  const SetupRun again = runWith("1\n" + lines(kNine));
+  ASSERT_EQ(runWith("5\n" + joinedLines(kNine, "\n")).status, setupWritten);
+  const SetupRun again = runWith("1\n" + joinedLines(kNine, "\n"));
   ASSERT_EQ(again.status, setupWritten);
   EXPECT_EQ(bytesOf("board.txt"), "QBBS\r\n");
 }
@@ -193,7 +188,7 @@ TEST_F(SetupDialogue, ChoiceOneKeepsAnEarlierBoardType) {
 TEST_F(SetupDialogue, AnswersAreWrittenAsTyped) {
   const std::string longAnswer(300, 'x');
   const std::vector<std::string> typed = {"", "  Ada ", "", longAnswer, "", "", "", "", "u "};
-  const SetupRun run = runWith("1\n" + lines(typed));
+  const SetupRun run = runWith("1\n" + joinedLines(typed, "\n"));
   ASSERT_EQ(run.status, setupWritten);
   EXPECT_EQ(bytesOf("Nox.cfg"),
             "\r\n  Ada \r\n\r\n" + std::string(255, 'x') + "\r\n\r\n\r\n\r\n\r\nu \r\n");
@@ -211,8 +206,9 @@ TEST_F(SetupDialogue, ASecondRunReplacesTheWholeConfiguration) {
   writeBytes("Nox.cfg", std::string(12 * 40, 'z') +
                             "\r\nold\r\nold\r\nold\r\nold\r\nold\r\n"
                             "old\r\nold\r\nold\r\nold\r\nold\r\nold\r\n");
-  ASSERT_EQ(runWith("1\n" + lines({"a", "b", "c", "d", "e", "f", "g", "h", "i"})).status,
-            setupWritten);
+  ASSERT_EQ(
+      runWith("1\n" + joinedLines({"a", "b", "c", "d", "e", "f", "g", "h", "i"}, "\n")).status,
+      setupWritten);
   EXPECT_EQ(bytesOf("Nox.cfg"), "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\n");
 }
 
@@ -223,7 +219,7 @@ TEST_F(SetupDialogue, EndOfInputStopsWithoutWritingMore) {
     std::string boardFile;    // expected afterwards
     std::string outEndsWith;  // the last thing written
   };
-  const std::string nineMinusOne = lines({"a", "b", "c", "d", "e", "f", "g", "h"});
+  const std::string nineMinusOne = joinedLines({"a", "b", "c", "d", "e", "f", "g", "h"}, "\n");
   const Case cases[] = {
       {"", 1, "GAP\r\n", "                 ==>"},
       {"7\n 3\n", 3, "GAP\r\n", "                 ==>"},
@@ -245,7 +241,8 @@ TEST_F(SetupDialogue, EndOfInputStopsWithoutWritingMore) {
 }
 
 TEST_F(SetupDialogue, APartialLastLineStillCountsAsTheAnswer) {
-  const std::string input = "1\n" + lines({"a", "b", "c", "d", "e", "f", "g", "h"}) + "O";
+  const std::string input =
+      "1\n" + joinedLines({"a", "b", "c", "d", "e", "f", "g", "h"}, "\n") + "O";
   ASSERT_EQ(runWith(input).status, setupWritten);
   EXPECT_EQ(bytesOf("Nox.cfg"), "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\nO\r\n");
 }
@@ -264,7 +261,7 @@ TEST_F(SetupDialogue, AFileThatCannotBeWrittenStopsAtOnceWithItsErrorNumber) {
     SCOPED_TRACE(c.blocked);
     testing::TempDir fresh;
     fs::create_directory(c.blocked);
-    const SetupRun run = runWith("2\n" + lines(kNine), true);
+    const SetupRun run = runWith("2\n" + joinedLines(kNine, "\n"), true);
     EXPECT_EQ(run.status, setupFailed);
     EXPECT_NE(run.err.find("error 75"), std::string::npos) << run.err;
     EXPECT_EQ(run.out.find(c.notShown), std::string::npos);

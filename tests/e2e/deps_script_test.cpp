@@ -14,16 +14,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using nox::testing::joinedLines;
 using nox::testing::runCommand;
 using nox::testing::shellQuoted;
 
 const std::string kScript = NOX_SOURCE_DIR "/tools/deps.sh";
-
-std::string lines(const std::vector<std::string>& names) {
-  std::string text;
-  for (const std::string& name : names) text += name + "\n";
-  return text;
-}
 
 struct ListCase {
   const char* name;
@@ -39,7 +34,7 @@ class DepsScript : public ::testing::TestWithParam<ListCase> {
 
 TEST_P(DepsScript, NamesExactlyTheMissingPackages) {
   const ListCase& c = GetParam();
-  dir.write("installed", lines(c.installed));
+  dir.write("installed", joinedLines(c.installed, "\n"));
   for (const auto& [target, expected] : {std::pair{"play", c.forPlay}, {"test", c.forTest}}) {
     const auto r = runCommand(shellQuoted(kScript) + " --list --installed installed " + target);
     EXPECT_EQ(r.status, 0) << target;
@@ -80,7 +75,7 @@ class DepsInstall : public ::testing::Test {
                                                                      : fs::path("/bin") / tool;
       fs::create_symlink(found, dir.path() / "bin" / tool);
     }
-    dir.write("installed", lines({"make", "cmake"}));
+    dir.write("installed", joinedLines({"make", "cmake"}, "\n"));
   }
   void standIn(const std::string& name, const std::string& body) {
     const fs::path file = dir.path() / "bin" / name;

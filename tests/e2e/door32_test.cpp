@@ -29,17 +29,11 @@ constexpr std::string_view kPause = "to continue...";
 constexpr std::string_view kMainMenu = "of your choice: ";
 constexpr int kExitBoundMs = testing::kDoorEndBoundMs;
 
-std::string joined(std::initializer_list<std::string_view> lines, std::string_view end) {
-  std::string text;
-  for (std::string_view line : lines) text.append(line).append(end);
-  return text;
-}
-
 // As the BBS writes it for a telnet caller on a socket door.
 std::string socketDoor32(int handle, std::string_view alias = "alice") {
-  return joined({"2", std::to_string(handle), "38400", "Magicka 0.15", "1", "Test Alice", alias,
-                 "10", "240", "1", "1"},
-                "\r\n");
+  return testing::joinedLines({"2", std::to_string(handle), "38400", "Magicka 0.15", "1",
+                               "Test Alice", std::string(alias), "10", "240", "1", "1"},
+                              "\r\n");
 }
 
 PtyDoorOptions door32Door(const TempDir& dir, const std::string& door32, bool callerOnSocket) {

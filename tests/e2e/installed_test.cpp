@@ -13,8 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,24 +28,12 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
+using nox::testing::bytesOf;
 using nox::testing::CommandResult;
+using nox::testing::joinedLines;
 using nox::testing::runCommand;
 using nox::testing::shellQuoted;
-
-std::string bytesOf(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string joined(const std::vector<std::string>& lines, const std::string& end) {
-  std::string text;
-  for (const std::string& line : lines) text += line + end;
-  return text;
-}
+using nox::testing::writeBytes;
 
 // One install for the whole suite, into a prefix of its own.
 class Installed : public ::testing::Test {
@@ -131,9 +117,9 @@ BbsCase wwivCase() {
           true,
           "5",
           "dorinfo1.def",
-          joined({"Test BBS", "Sy", "Op", "COM1", "38400 BAUD,N,8,1", "0", "Ada", "Lovelace",
-                  "London", "1", "100", "45", "-1"},
-                 "\n"),
+          joinedLines({"Test BBS", "Sy", "Op", "COM1", "38400 BAUD,N,8,1", "0", "Ada", "Lovelace",
+                       "London", "1", "100", "45", "-1"},
+                      "\n"),
           "Ada Lovelace"};
 }
 
@@ -145,14 +131,14 @@ BbsCase envyCase() {
           false,
           "3",
           "door.sys",
-          joined({"COM1:",     "38400",      "8",        "1",  "38400",
-                  "Y",         "N",          "Y",        "Y",  "Grace Hopper",
-                  "Arlington", "555-0100",   "555-0101", "",   "100",
-                  "1",         "12-01-2025", "3600",     "60", "GR",
-                  "25",        "N",          "",         "",   "",
-                  "",          "",           "",         "",   "",
-                  ""},
-                 "\r\n"),
+          joinedLines({"COM1:",     "38400",      "8",        "1",  "38400",
+                       "Y",         "N",          "Y",        "Y",  "Grace Hopper",
+                       "Arlington", "555-0100",   "555-0101", "",   "100",
+                       "1",         "12-01-2025", "3600",     "60", "GR",
+                       "25",        "N",          "",         "",   "",
+                       "",          "",           "",         "",   "",
+                       ""},
+                      "\r\n"),
           "Grace Hopper"};
 }
 
@@ -164,9 +150,9 @@ BbsCase wwivDoor32Case() {
           true,
           "6",
           "door32.sys",
-          joined({"0", "6", "38400", "WWIV 5.9.0", "14", "Test Wtimethree", "WTIMETHREE", "10",
-                  "480", "1", "1"},
-                 "\n"),
+          joinedLines({"0", "6", "38400", "WWIV 5.9.0", "14", "Test Wtimethree", "WTIMETHREE", "10",
+                       "480", "1", "1"},
+                      "\n"),
           "WTIMETHREE"};
 }
 
@@ -176,9 +162,9 @@ BbsCase envyDoor32Case() {
           false,
           "6",
           "door32.sys",
-          joined({"0", "4", "38400", "Envy 0.1-6c10b02", "12", "Test Kate", "kate", "10", "120",
-                  "1", "1"},
-                 "\r\n"),
+          joinedLines({"0", "4", "38400", "Envy 0.1-6c10b02", "12", "Test Kate", "kate", "10",
+                       "120", "1", "1"},
+                      "\r\n"),
           "kate"};
 }
 
@@ -205,7 +191,7 @@ class BehindABbs : public Installed, public ::testing::WithParamInterface<BbsCas
                                               "NO",
                                               "N",
                                               "U"};
-    writeBytes(dir.path() / "answers", joined(answers, "\n"));
+    writeBytes(dir.path() / "answers", joinedLines(answers, "\n"));
     for (const fs::path& where : {dir.path(), node}) {
       const CommandResult setup =
           runCommand("cd " + shellQuoted(where) + " && " + shellQuoted(prefix_ / "bin/noxsetup") +

@@ -3,8 +3,13 @@
 // byte. Needs nothing of the door, so every folder's tests may use it.
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace nox::testing {
+
+// Each line followed by end, as a text file holds them.
+std::string joinedLines(const std::vector<std::string>& lines, std::string_view end);
 
 // Exactly these bytes, no line-end translation.
 void writeBytes(const std::filesystem::path& path, const std::string& bytes);
