@@ -55,15 +55,6 @@ class GameTest : public ::testing::Test {
   std::string screenText() const { return fx.console.text(); }
   std::string row(int r) const { return fx.console.row(r); }
 
-  static std::size_t count(std::string_view haystack, std::string_view needle) {
-    std::size_t n = 0;
-    for (std::size_t at = haystack.find(needle); at != std::string_view::npos;
-         at = haystack.find(needle, at + needle.size())) {
-      ++n;
-    }
-    return n;
-  }
-
   GameFixture fx;
   Game& g = fx.door;
 };

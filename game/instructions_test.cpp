@@ -89,8 +89,8 @@ TEST_F(InstructionsTest, PageBreakPausesAndClearsWhateverItsCode) {
   keys("\r\r");
   showInstructions(g);
   EXPECT_EQ(row(1), "second page");
-  EXPECT_EQ(count(fx.serial.sent, "Press ["), 2u);
-  EXPECT_EQ(count(fx.serial.sent, "\x1b[2J"), 2u);
+  EXPECT_EQ(occurrences(fx.serial.sent, "Press ["), 2u);
+  EXPECT_EQ(occurrences(fx.serial.sent, "\x1b[2J"), 2u);
   EXPECT_LT(fx.serial.sent.find("first page"), fx.serial.sent.find("Press ["));
   EXPECT_EQ(fx.serial.sent.find('@'), std::string::npos);
 }

@@ -79,9 +79,9 @@ TEST_F(MenusTest, StatisticsScreenRows) {
 TEST_F(MenusTest, MainMenuRedrawsOnWrongAnswersAndQuitsOn4) {
   arrive({"5", "A", "\r", "44", "4"});
   EXPECT_EQ(playUntilEnd(Step::mainMenu), exitQuit);
-  EXPECT_EQ(count(sent(), kMenuPrompt), 5u);
-  EXPECT_EQ(count(sent(), kClear), 5u);
-  EXPECT_EQ(count(sent(), kWrongKey), 0u);
+  EXPECT_EQ(occurrences(sent(), kMenuPrompt), 5u);
+  EXPECT_EQ(occurrences(sent(), kClear), 5u);
+  EXPECT_EQ(occurrences(sent(), kWrongKey), 0u);
   EXPECT_NE(sent().find("\r\n\r\n\x1b[1;31;40mYou Quit...Transformation back to Ned Farrow "
                         "complete !\r\n"),
             std::string::npos);
@@ -94,7 +94,7 @@ TEST_F(MenusTest, MainMenuScoreBoardAndInstructionsComeBackToAFreshMenu) {
   dir.write("nox.txt", "\"Read me, caller\",15\r\n");
   arrive({"2", "\r", "3", "\r", "1"});
   EXPECT_EQ(runUntilEnd([&] { EXPECT_EQ(mainMenu(g), Step::intro); }), -1);
-  EXPECT_EQ(count(sent(), kMenuPrompt), 3u);
+  EXPECT_EQ(occurrences(sent(), kMenuPrompt), 3u);
   const std::size_t board = sent().find("NOX Scores");
   const std::size_t help = sent().find("Read me, caller");
   ASSERT_NE(board, std::string::npos);
@@ -106,8 +106,8 @@ TEST_F(MenusTest, MainMenuScoreBoardAndInstructionsComeBackToAFreshMenu) {
 TEST_F(MenusTest, ComputerMenuRepeatsItsPromptUntil1Or2) {
   arrive({"3", "0", "A", "\r", "12", "1"});
   EXPECT_EQ(computerMenu(g), Step::story);
-  EXPECT_EQ(count(sent(), kComputerPrompt), 6u);
-  EXPECT_EQ(count(sent(), kClear), 1u) << "no redraw";
+  EXPECT_EQ(occurrences(sent(), kComputerPrompt), 6u);
+  EXPECT_EQ(occurrences(sent(), kClear), 1u) << "no redraw";
 
   arrive({"2"});
   EXPECT_EQ(runUntilEnd([&] { computerMenu(g); }), exitEndOfDay);
@@ -163,11 +163,12 @@ TEST_F(MenusTest, WrongKeysBurstsAndScoreKeepTheTurn) {
   g.player.score = -250;
   arrive({"B", "\r", "GS", "Y", "y", "Q"});
   EXPECT_EQ(actionMenu(g), Step::computerMenu);
-  EXPECT_EQ(count(sent(), kWrongKey), 3u);
-  EXPECT_EQ(count(sent(), "   ? "), 6u);
-  EXPECT_EQ(count(sent(), kClear), 0u) << "no new encounter";
-  EXPECT_EQ(count(sent(), "\r\n\x1b[1;33;40mYour Noxscore is: \x1b[1;31;40m$\x1b[1;31;40m-250\r\n"),
-            2u);
+  EXPECT_EQ(occurrences(sent(), kWrongKey), 3u);
+  EXPECT_EQ(occurrences(sent(), "   ? "), 6u);
+  EXPECT_EQ(occurrences(sent(), kClear), 0u) << "no new encounter";
+  EXPECT_EQ(
+      occurrences(sent(), "\r\n\x1b[1;33;40mYour Noxscore is: \x1b[1;31;40m$\x1b[1;31;40m-250\r\n"),
+      2u);
   EXPECT_EQ(g.player.score, -250);
 }
 

@@ -104,7 +104,7 @@ TEST_F(WagerTest, AnAmountBelowZeroIsNotAProperBet) {
     const std::size_t message = sent().find(w + std::string(kNotProper) + "\r\n");
     ASSERT_NE(message, std::string::npos) << "in white, ended by sendLine";
     EXPECT_LT(message, sent().find("Press [", message));
-    EXPECT_EQ(count(sent(), kOdds), 2u);
+    EXPECT_EQ(occurrences(sent(), kOdds), 2u);
     EXPECT_NE(sent().find("Nox Odds = \x1b[1;31;40m 2"), std::string::npos) << "new odds";
     EXPECT_EQ(g.player.score, 1000) << "the refused amount never reaches the score";
   }
@@ -117,8 +117,8 @@ TEST_F(WagerTest, MoreThanTheScoreIsRefusedWithTheSameOdds) {
   bet("999.6", "1");
   keys("N");
   runWager();
-  EXPECT_EQ(count(sent(), kTooMany), 1u);
-  EXPECT_EQ(count(sent(), kOdds), 1u);
+  EXPECT_EQ(occurrences(sent(), kTooMany), 1u);
+  EXPECT_EQ(occurrences(sent(), kOdds), 1u);
   EXPECT_EQ(g.player.score, 1000 + 3000);
 }
 
@@ -131,10 +131,10 @@ TEST_F(WagerTest, TheScoreTestComesBeforeTheOthers) {
   bet("", "1");
   keys("N");
   runWager();
-  EXPECT_EQ(count(sent(), kTooMany), 2u);
-  EXPECT_EQ(count(sent(), kNotProper), 0u);
-  EXPECT_EQ(count(sent(), kTooBig), 0u);
-  EXPECT_EQ(count(sent(), kOdds), 1u);
+  EXPECT_EQ(occurrences(sent(), kTooMany), 2u);
+  EXPECT_EQ(occurrences(sent(), kNotProper), 0u);
+  EXPECT_EQ(occurrences(sent(), kTooBig), 0u);
+  EXPECT_EQ(occurrences(sent(), kOdds), 1u);
 }
 
 TEST_F(WagerTest, SixCharactersAreNotAProperBetAndDrawNewOdds) {
@@ -149,8 +149,8 @@ TEST_F(WagerTest, SixCharactersAreNotAProperBetAndDrawNewOdds) {
     bet("", "1");
     keys("N");
     runWager();
-    EXPECT_EQ(count(sent(), kNotProper), 1u) << six;
-    EXPECT_EQ(count(sent(), kOdds), 2u);
+    EXPECT_EQ(occurrences(sent(), kNotProper), 1u) << six;
+    EXPECT_EQ(occurrences(sent(), kOdds), 2u);
     EXPECT_NE(sent().find("Nox Odds = \x1b[1;31;40m 2"), std::string::npos);
     const std::size_t message = sent().find(kNotProper);
     EXPECT_LT(message, sent().find("Press [", message));
@@ -168,7 +168,7 @@ TEST_F(WagerTest, FiveDigitsAboveTheMaximumAskAgainWithTheSameOdds) {
   const std::size_t message = sent().find(kTooBig);
   ASSERT_NE(message, std::string::npos);
   EXPECT_EQ(sent().substr(message + kTooBig.size(), 2), "\r\n") << "the pause ends the line";
-  EXPECT_EQ(count(sent(), kOdds), 1u);
+  EXPECT_EQ(occurrences(sent(), kOdds), 1u);
   EXPECT_EQ(g.player.score, 110'000);
 }
 
@@ -181,7 +181,7 @@ TEST_F(WagerTest, OnlyOneTwoAndThreePassAsTheBonusNumber) {
   keys("3\r");
   keys("N");
   runWager();
-  EXPECT_EQ(count(sent(), kBetween), 5u);
+  EXPECT_EQ(occurrences(sent(), kBetween), 5u);
   EXPECT_EQ(g.player.score, 1010);
   for (char pick : {'1', '2'}) {
     odds(1);
@@ -205,8 +205,8 @@ TEST_F(WagerTest, AnotherBetAsksUntilYOrN) {
   bet("10", "1");
   keys("n");
   runWager();
-  EXPECT_EQ(count(sent(), kAnother), 4u);
-  EXPECT_EQ(count(sent(), kOdds), 2u);
+  EXPECT_EQ(occurrences(sent(), kAnother), 4u);
+  EXPECT_EQ(occurrences(sent(), kOdds), 2u);
   EXPECT_EQ(g.player.score, 1000 + 10 + 20);
 }
 
@@ -225,7 +225,7 @@ TEST_F(WagerTest, EveryPickMatchesTheWheelOneTimeInThree) {
       keys(i + 1 < kBets ? "Y" : "N");
     }
     runWager();
-    const double wins = double(count(sent(), "You win"));
+    const double wins = double(occurrences(sent(), "You win"));
     EXPECT_NEAR(wins, kBets / 3.0, 5 * std::sqrt(kBets * (1.0 / 3) * (2.0 / 3))) << pick;
   }
 }

@@ -16,18 +16,17 @@
 #include <string>
 
 #include "platform/console.h"
+#include "tests/support/line_settings.h"
 
 namespace nox {
 namespace {
 
+using testing::isRaw;
+using testing::sameSettings;
+
 // Exit codes a child uses to say which of its checks failed.
 constexpr int kNotAttached = 10, kNotRaw = 11, kNoKeys = 12, kStillAttached = 13, kNotRestored = 14,
               kNoReason = 15;
-
-bool sameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
 
 std::int64_t msNow() {
   using namespace std::chrono;
@@ -167,10 +166,6 @@ TEST(HostConsole, NotATerminalStaysHeadless) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(child.output, "");
-}
-
-bool isRaw(const termios& t) {
-  return (t.c_lflag & (ICANON | ECHO | ISIG)) == 0 && (t.c_iflag & (ICRNL | IXON)) == 0;
 }
 
 // Attached: raw while it runs, draws glyphs, decodes keys from the line, and

@@ -18,11 +18,13 @@
 
 #include "platform/clock.h"
 #include "platform/signals.h"
+#include "tests/support/line_settings.h"
 
 namespace nox {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::sameSettings;
 
 // The door's ends and the caller's ends of one kind of line.
 struct Line {
@@ -416,12 +418,6 @@ TEST(StdLineSocket, TelnetStreamIsFilteredInAndEscapedOut) {
   }
   ::close(line.doorIn);
   ::close(line.callerIn);
-}
-
-bool sameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
-         ::cfgetospeed(&a) == ::cfgetospeed(&b);
 }
 
 TEST(StdLineTty, RawWhileOpenAndRestoredExactlyOnCloseAndDestruction) {

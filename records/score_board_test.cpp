@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "records/records_fixture.h"
+#include "tests/support/occurrences.h"
 
 namespace nox {
 namespace {
 
 using ScoreBoardTest = RecordsTest;
-
-int countOf(const std::string& text, const std::string& piece) {
-  int n = 0;
-  for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
-  return n;
-}
+using testing::occurrences;
 
 void loadTable(Records& r, const std::vector<PlayerEntry>& players) {
   r.table = PlayerTable{};
@@ -62,19 +58,20 @@ TEST_F(ScoreBoardTest, PlacesTenAndUpKeepTheirWidth) {
 TEST_F(ScoreBoardTest, PagesAfterEveryTwentyOneRows) {
   struct Case {
     int players;
-    int prompts;
+    std::size_t prompts;
   };
   for (const Case c : {Case{20, 1}, Case{21, 2}, Case{22, 2}, Case{50, 3}}) {
     loadTable(r, numberedPlayers(c.players));
     openLine();
     disableAnsi(r);
     serial.sent.clear();
-    console.pressKeys(std::string(static_cast<std::size_t>(c.prompts), '\r'));
+    console.pressKeys(std::string(c.prompts, '\r'));
     showScoreBoard(r);
     EXPECT_TRUE(console.scriptDone()) << c.players;
-    EXPECT_EQ(countOf(serial.sent, "Press [ENTER]"), c.prompts) << c.players;
+    EXPECT_EQ(occurrences(serial.sent, "Press [ENTER]"), c.prompts) << c.players;
     // Each prompt follows an empty line of its own.
-    EXPECT_EQ(countOf(serial.sent, "\r\n\r\n                         Press [ENTER]"), c.prompts);
+    EXPECT_EQ(occurrences(serial.sent, "\r\n\r\n                         Press [ENTER]"),
+              c.prompts);
     if (c.players == 21) {
       // Row 21 is the last: its page prompt and the final one follow each other.
       const std::string prompt = "Press [ENTER] to continue...";

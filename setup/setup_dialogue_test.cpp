@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/door_failure.h"
+#include "tests/support/occurrences.h"
 #include "tests/support/temp_dir.h"
 
 namespace nox {
@@ -32,13 +33,8 @@ SetupRun runWith(const std::string& input, bool ansi = false) {
 
 using testing::bytesOf;
 using testing::joinedLines;
+using testing::occurrences;
 using testing::writeBytes;
-
-std::size_t countOf(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
 
 const std::vector<std::string> kNine = {"Gotham Nights BBS",
                                         "Ada",
@@ -161,7 +157,7 @@ TEST_F(SetupDialogue, TerminalOutputClearsAndColoursEachPart) {
             std::string::npos);
   // The terminal gets its own colours back at the end.
   EXPECT_TRUE(run.out.ends_with(" \n" + magenta + "Your Nox.Cfg File Was Created!\n\x1b[0m"));
-  EXPECT_EQ(countOf(run.out, clear), 2u);
+  EXPECT_EQ(occurrences(run.out, clear), 2u);
 }
 
 TEST_F(SetupDialogue, OnlyAnExactDigitIsAChoice) {
@@ -171,9 +167,9 @@ TEST_F(SetupDialogue, OnlyAnExactDigitIsAChoice) {
     testing::TempDir fresh;
     const SetupRun run = runWith(answer + "\n2\n" + joinedLines(kNine, "\n"), true);
     ASSERT_EQ(run.status, setupWritten);
-    EXPECT_EQ(countOf(run.out, "NOXMAN SETUP PROGRAM"), 2u);
+    EXPECT_EQ(occurrences(run.out, "NOXMAN SETUP PROGRAM"), 2u);
     // The redraw starts from a cleared screen: two first screens and the second.
-    EXPECT_EQ(countOf(run.out, "\x1b[2J\x1b[H"), 3u);
+    EXPECT_EQ(occurrences(run.out, "\x1b[2J\x1b[H"), 3u);
     EXPECT_EQ(bytesOf("board.txt"), "SPITFIRE\r\n");
   }
 }
@@ -233,7 +229,7 @@ TEST_F(SetupDialogue, EndOfInputStopsWithoutWritingMore) {
     writeBytes("board.txt", "GAP\r\n");
     const SetupRun run = runWith(c.input);
     EXPECT_EQ(run.status, setupInputEnded);
-    EXPECT_EQ(countOf(run.out, "NOXMAN SETUP PROGRAM"), c.firstScreens);
+    EXPECT_EQ(occurrences(run.out, "NOXMAN SETUP PROGRAM"), c.firstScreens);
     EXPECT_TRUE(run.out.ends_with(c.outEndsWith)) << run.out;
     EXPECT_EQ(bytesOf("Nox.cfg"), "kept\r\n");
     EXPECT_EQ(bytesOf("board.txt"), c.boardFile);

@@ -8,6 +8,7 @@
 #include "terminal/output.h"
 #include "terminal/terminal.h"
 #include "tests/support/fakes.h"
+#include "tests/support/occurrences.h"
 
 namespace nox::testing {
 
@@ -44,16 +45,6 @@ inline void startVisit(Terminal& t, FakeSerial& serial) {
   armTimerTrap(t);
   drawStatusLine(t);
   serial.sent.clear();
-}
-
-// How often needle stands in haystack, overlaps counted.
-inline std::size_t occurrences(std::string_view haystack, std::string_view needle) {
-  std::size_t count = 0;
-  for (auto at = haystack.find(needle); at != std::string_view::npos;
-       at = haystack.find(needle, at + 1)) {
-    ++count;
-  }
-  return count;
 }
 
 // Run is Terminal, Records, Game or Door; the random parts go only to those

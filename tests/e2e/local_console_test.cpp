@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/door_fixture.h"
+#include "tests/support/line_settings.h"
 #include "tests/support/pty_door.h"
 #include "tests/support/terminal_screen.h"
 
@@ -21,21 +22,14 @@ namespace nox {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::isRaw;
 using testing::PtyDoor;
 using testing::PtyDoorOptions;
+using testing::sameSettings;
 using testing::TempDir;
 
 // Generous for a sanitizer build on a busy machine.
 constexpr int kWaitMs = 8000;
-
-bool sameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
-bool isRaw(const termios& t) {
-  return (t.c_lflag & (ICANON | ECHO | ISIG)) == 0 && (t.c_iflag & (ICRNL | IXON)) == 0;
-}
 
 // What the terminal shows as text: escape sequences dropped. Enough to find a
 // phrase that curses wrote in one piece, colour changes inside it included.
