@@ -22,16 +22,8 @@ inline testing::PtyDoorOptions benchDoor(const testing::TempDir& dir) {
 
 // Leads the caller through the titles, champion and statistics to the main
 // menu; throws when the door does not get there.
-inline void reachMainMenu(testing::PtyDoor& door) {
-  for (int pause = 0; pause < 4; ++pause) {
-    if (!door.readUntil(kPauseMarker, kBoundMs).ends_with(kPauseMarker)) {
-      throw std::runtime_error("no pause prompt");
-    }
-    door.type("\r");
-  }
-  if (!door.readUntil(kMenuMarker, kBoundMs).ends_with(kMenuMarker)) {
-    throw std::runtime_error("no main menu");
-  }
+inline void reachMainMenuOrThrow(testing::PtyDoor& door) {
+  if (!testing::reachMainMenu(door, kBoundMs)) throw std::runtime_error("no main menu");
 }
 
 // A benchmark's status: what measure returns, or 1 with the reason when the

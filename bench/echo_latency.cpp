@@ -78,7 +78,7 @@ class BusyCores {
 // The door in the wager's amount line.
 void reachWagerAmount(PtyDoor& door) {
   using namespace nox::bench;
-  reachMainMenu(door);
+  reachMainMenuOrThrow(door);
   const std::pair<const char*, const char*> steps[] = {{"1", kPauseMarker},
                                                        {"\r", "What do you select? "},
                                                        {"1", kPauseMarker},
@@ -146,7 +146,7 @@ int measure(int argc, char** argv) {
   std::filesystem::create_directory(menuDir.path() / "echo");
   PtyDoor echo(menuDir.path() / "echo", {"/bin/cat", {}, {}, false, nox::testing::LineSetUp::raw});
   try {
-    reachMainMenu(menu);
+    reachMainMenuOrThrow(menu);
     reachWagerAmount(wager);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "the door did not get there: %s\n", e.what());

@@ -22,7 +22,7 @@ int measure(int argc, char** argv) {
   const int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 10;
   nox::testing::TempDir dir;
   nox::testing::PtyDoor door(dir.path(), benchDoor(dir));
-  reachMainMenu(door);
+  reachMainMenuOrThrow(door);
   clockid_t doorClock{};
   if (::clock_getcpuclockid(door.pid(), &doorClock) != 0) {
     std::fprintf(stderr, "no processor clock for the door\n");

@@ -141,7 +141,7 @@ void storyThroughput(const std::string& program, int rounds) {
   auto options = nox::bench::benchDoor(dir);
   options.program = program;
   PtyDoor door(dir.path(), options);
-  nox::bench::reachMainMenu(door);
+  nox::bench::reachMainMenuOrThrow(door);
   const char* computer = "What do you select? ";
   door.type("1");
   expect(door.readUntil(nox::bench::kPauseMarker).ends_with(nox::bench::kPauseMarker), "intro");

@@ -113,11 +113,7 @@ TEST_P(BbsHangUpTest, HangingUpSavesTheVisitAndEndsTheDoorPromptly) {
   TempDir dir;
   PtyDoor door(dir.path(), onCookedLine(dir, GetParam()));
   // At the main menu the caller has been admitted, so the visit counts.
-  for (int pause = 0; pause < 4; ++pause) {
-    ASSERT_TRUE(door.readUntil(kPausePrompt).ends_with(kPausePrompt)) << pause;
-    door.type("\r");
-  }
-  ASSERT_NE(door.readUntil("of your choice: ").find("4. Exit Game"), std::string::npos);
+  ASSERT_TRUE(testing::reachMainMenu(door)) << door.received();
   const PtyDoor::Ended ended = door.hangUpAndWaitExit(kExitBoundMs);
   ASSERT_TRUE(ended.status.has_value()) << "the door is still running after a hang-up";
   EXPECT_TRUE(WIFEXITED(*ended.status)) << *ended.status;
@@ -131,11 +127,7 @@ TEST_P(BbsHangUpTest, HangingUpSavesTheVisitAndEndsTheDoorPromptly) {
 TEST(BbsLineTest, TheClosingTextArrivesBeforeTheDoorEnds) {
   TempDir dir;
   PtyDoor door(dir.path(), onCookedLine(dir, true));
-  for (int pause = 0; pause < 4; ++pause) {
-    ASSERT_TRUE(door.readUntil(kPausePrompt).ends_with(kPausePrompt)) << pause;
-    door.type("\r");
-  }
-  ASSERT_NE(door.readUntil("of your choice: ").find("4. Exit Game"), std::string::npos);
+  ASSERT_TRUE(testing::reachMainMenu(door)) << door.received();
   door.type("4");
   const std::optional<int> status = door.relayUntilExit(kExitBoundMs, 50);
   ASSERT_TRUE(status.has_value()) << "the door did not end";

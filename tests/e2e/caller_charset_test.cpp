@@ -171,11 +171,7 @@ TEST(CallerCharset, MonoCallerGetsTheSameBytesWhateverTheOption) {
   auto visit = [](std::vector<std::string> options) {
     TempDir dir;
     PtyDoor d(dir.path(), door(dir, std::move(options), false));
-    for (int pause = 0; pause < 4; ++pause) {
-      d.readUntil(kPause);
-      d.type("\r");
-    }
-    d.readUntil("of your choice: ");
+    EXPECT_TRUE(testing::reachMainMenu(d)) << d.received();
     d.type("4");
     d.waitExit(kWaitMs);
     return d.received();

@@ -53,16 +53,6 @@ PtyDoorOptions door32Door(const TempDir& dir, const std::string& door32, bool ca
   return options;
 }
 
-// Enter through the titles, the champion and the statistics: the caller is
-// admitted, so from here on the visit is saved.
-void reachMainMenu(PtyDoor& door) {
-  for (int pause = 0; pause < 4; ++pause) {
-    ASSERT_TRUE(door.readUntil(kPause).ends_with(kPause)) << "pause " << pause;
-    door.type("\r");
-  }
-  ASSERT_NE(door.readUntil(kMainMenu).find("4. Exit Game"), std::string::npos);
-}
-
 bool nonBlocking(int fd) {
   return (::fcntl(fd, F_GETFL) & O_NONBLOCK) != 0;
 }
@@ -169,7 +159,7 @@ TEST(Door32Socket, TelnetStreamIsTakenApartAndByte255GoesOutDoubled) {
 TEST(Door32Socket, HangingUpTheSocketSavesTheVisitAndEndsTheDoor) {
   TempDir dir;
   PtyDoor door(dir.path(), door32Door(dir, socketDoor32(kSocketFd), true));
-  ASSERT_NO_FATAL_FAILURE(reachMainMenu(door));
+  ASSERT_TRUE(testing::reachMainMenu(door)) << door.received();
   const PtyDoor::Ended ended = door.hangUpAndWaitExit(kExitBoundMs);
   ASSERT_TRUE(ended.status.has_value()) << "the door is still running after the hang-up";
   EXPECT_TRUE(WIFEXITED(*ended.status)) << *ended.status;
@@ -187,7 +177,7 @@ TEST(Door32Socket, LivePtyIsTheLineAndTheNamedSocketIsNeverTouched) {
   const std::string bbsBytes = "the BBS's own";
   ASSERT_EQ(::write(door.socketCallerEnd(), bbsBytes.data(), bbsBytes.size()),
             static_cast<ssize_t>(bbsBytes.size()));
-  ASSERT_NO_FATAL_FAILURE(reachMainMenu(door));
+  ASSERT_TRUE(testing::reachMainMenu(door)) << door.received();
   door.type("4");
   const std::optional<int> status = door.waitExit(kExitBoundMs);
   ASSERT_TRUE(status.has_value()) << "the door did not end";

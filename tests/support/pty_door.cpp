@@ -309,6 +309,17 @@ std::optional<int> PtyDoor::relayUntilExit(int waitMs, int stepMs) {
   }
 }
 
+bool reachMainMenu(PtyDoor& door, int waitMs) {
+  constexpr std::string_view kPause = "to continue...";
+  constexpr std::string_view kMenu = "of your choice: ";
+  for (int pause = 0; pause < 4; ++pause) {
+    if (!door.readUntil(kPause, waitMs).ends_with(kPause)) return false;
+    door.type("\r");
+  }
+  const std::string menu = door.readUntil(kMenu, waitMs);
+  return menu.ends_with(kMenu) && menu.find("4. Exit Game") != std::string::npos;
+}
+
 void writeGapDoor(const TempDir& dir, std::string_view caller, int dropFileMinutes,
                   const std::filesystem::path& starterPlayerFile) {
   const std::string base = dir.path().string();

@@ -129,6 +129,11 @@ class PtyDoor {
 void writeGapDoor(const TempDir& dir, std::string_view caller, int dropFileMinutes,
                   const std::filesystem::path& starterPlayerFile);
 
+// Enter at the titles', the champion's and the statistics' pauses: past them
+// the caller is admitted, so from the main menu on the visit is saved. False
+// when a pause or the menu does not come within waitMs.
+bool reachMainMenu(PtyDoor& door, int waitMs = 5000);
+
 // The libfaketime preload library, or an empty path when it is not installed.
 std::filesystem::path fakeTimeLibrary();
 
