@@ -462,7 +462,10 @@ class HangupSignalTest : public ::testing::TestWithParam<int> {
   void TearDown() override { resetHangupForTests(); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Signals, HangupSignalTest, ::testing::Values(SIGHUP, SIGTERM));
+INSTANTIATE_TEST_SUITE_P(Signals, HangupSignalTest, ::testing::Values(SIGHUP, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                           return std::string(p.param == SIGHUP ? "hangup" : "terminate");
+                         });
 
 TEST_P(HangupSignalTest, IsRecordedWakesWaitsAndLosesTheCarrier) {
   installHangupHandlers();
