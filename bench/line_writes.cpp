@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/door_on_pty.h"
+#include "bench/figures.h"
 #include "tests/support/process_wait.h"
 
 namespace {
@@ -131,11 +132,6 @@ double oneWriteUs(Pty& pty, const std::string& bytes) {
   return std::chrono::duration<double, std::micro>(SteadyClock::now() - start).count();
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 void storyThroughput(const std::string& program, int rounds) {
   nox::testing::TempDir dir;
   auto options = nox::bench::benchDoor(dir);
@@ -163,7 +159,7 @@ void storyThroughput(const std::string& program, int rounds) {
     expect(door.readUntil("   ? ", nox::bench::kBoundMs).ends_with("   ? "), "action menu");
     door.type("q");
   }
-  const double d = median(doorUs), w = median(writeUs);
+  const double d = nox::bench::median(doorUs), w = nox::bench::median(writeUs);
   const double mb = static_cast<double>(story.size());
   std::printf("the story screen, %zu bytes, %d rounds interleaved (median)\n", story.size(),
               rounds);

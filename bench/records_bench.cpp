@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/figures.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/serial_driver.h"
@@ -29,11 +30,6 @@ void writeFullTable() {
   for (int i = 1; i <= 50; ++i) {
     out << "\"PLAYER NUMBER " << i << "\",\"01-01-1990\",\" " << (i * 37) % 5000 << "\"\r\n";
   }
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 }  // namespace
@@ -68,9 +64,9 @@ int main(int argc, char** argv) {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
   std::printf("visits: %d, table: 51 rows\n", visits);
-  std::printf("load+admit+rank+save per visit: median %.0f us, worst %.0f us\n", median(save),
-              *std::max_element(save.begin(), save.end()));
-  std::printf("both bulletins per visit:       median %.0f us\n", median(bulletins));
+  std::printf("load+admit+rank+save per visit: median %.0f us, worst %.0f us\n",
+              nox::bench::median(save), *std::max_element(save.begin(), save.end()));
+  std::printf("both bulletins per visit:       median %.0f us\n", nox::bench::median(bulletins));
   std::printf("peak memory (max RSS): %ld KiB\n", usage.ru_maxrss);
   return 0;
 }

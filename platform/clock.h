@@ -19,6 +19,10 @@ class Clock {
   virtual void waitForInput(std::span<const int> fds, std::int64_t timeoutMs) = 0;
 };
 
+// Milliseconds on the clock that never jumps: what SystemClock's monotonicMs
+// gives, for the code that has no Clock at hand.
+std::int64_t monotonicNowMs();
+
 class SystemClock final : public Clock {
  public:
   std::string dateText() override;

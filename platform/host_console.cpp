@@ -13,11 +13,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/held_terminal.h"
@@ -27,11 +27,6 @@
 namespace nox {
 
 namespace {
-
-std::int64_t nowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 // Why the terminal cannot show the screen (known to terminfo, not
 // hard-copy, with cursor addressing); empty when it can. Checked before
@@ -111,12 +106,12 @@ bool HostConsole::takeSysopEvent() {
 std::int64_t HostConsole::pendingKeyDelayMs() const {
   const std::int64_t deadline = decoder_.deadlineMs();
   if (deadline < 0) return -1;
-  return std::max<std::int64_t>(0, deadline - nowMs());
+  return std::max<std::int64_t>(0, deadline - monotonicNowMs());
 }
 
 void HostConsole::pumpInput() {
   if (!attached_ || inputClosed_) return;
-  const std::int64_t now = nowMs();
+  const std::int64_t now = monotonicNowMs();
   unsigned char buf[256];
   // Bounded, so a flood of input cannot hold the door here.
   for (int rounds = 0; rounds < 16; ++rounds) {

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "tests/support/line_settings.h"
 
@@ -27,11 +27,6 @@ using testing::sameSettings;
 // Exit codes a child uses to say which of its checks failed.
 constexpr int kNotAttached = 10, kNotRaw = 11, kNoKeys = 12, kStillAttached = 13, kNotRestored = 14,
               kNoReason = 15;
-
-std::int64_t msNow() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 // A child process on a fresh pseudo-terminal, driven from the master side.
 class PtyChild {
@@ -61,9 +56,9 @@ class PtyChild {
   }
   // Reads what the child draws until the text appears or timeoutMs pass.
   bool waitFor(const std::string& text, int timeoutMs = 5000) {
-    const std::int64_t end = msNow() + timeoutMs;
+    const std::int64_t end = monotonicNowMs() + timeoutMs;
     while (output.find(text) == std::string::npos) {
-      const std::int64_t left = end - msNow();
+      const std::int64_t left = end - monotonicNowMs();
       if (left <= 0 || !readSome(static_cast<int>(left))) return false;
     }
     return true;
@@ -187,8 +182,8 @@ TEST(HostConsole, AttachedDrawsDecodesAndRestores) {
       s.write("\x01\xdb READY");
       console->present();
       bool up = false, f10 = false, letter = false;
-      const std::int64_t end = msNow() + 5000;
-      while (!(up && f10 && letter) && msNow() < end) {
+      const std::int64_t end = monotonicNowMs() + 5000;
+      while (!(up && f10 && letter) && monotonicNowMs() < end) {
         const std::string key = console->readKey();
         up = up || key == std::string{'\0', 72};
         letter = letter || key == "q";
