@@ -175,7 +175,7 @@ void checkDropFacts(Findings& f, const DoorState& s, std::string_view layout) {
     f.fail("drop file: " + std::to_string(s.minutesLeft) +
            " minutes - the visit would end at its first minute");
   }
-  if (s.graphicsMode != "COLOR" && s.graphicsMode != "MONO") {
+  if (!colourGraphicsMode(s) && !monoGraphicsMode(s)) {
     f.warn("drop file: graphics " + quotedText(s.graphicsMode) +
            " is neither COLOR nor MONO - plain " + "text for the caller");
   }

@@ -66,7 +66,7 @@ void shutdownDoor(Door& d) {
   if (keepsRecords(reason)) {
     saveRecords(d);
     d.scoreSaved = true;
-    if (d.state.commandLine != "LOCAL") writeBulletins(d);
+    if (!localCommandLine(d.state)) writeBulletins(d);
     if (reason == exitEndOfDay) offerScoreBoard(d);
   }
   closingText(d);
