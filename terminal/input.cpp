@@ -76,7 +76,8 @@ bool cutAtEnter(std::string& chunk) {
 
 enum class Taken { more, done };
 
-// Steps 5 to 7 for one chunk without its Enter.
+// One chunk without its Enter: a lone backspace erases, an accepted chunk is
+// echoed and kept; in single-key mode it is the answer.
 Taken takeChunk(Terminal& t, std::string chunk) {
   if (chunk == "\b") {
     eraseLast(t);
