@@ -99,7 +99,13 @@ TEST(ReportsEndToEnd, ADoorDirectoryTheDoorMayNotWriteStillReports) {
   const fs::path door = dir.path() / "door";
   fs::create_directory(door);
   fs::permissions(dir.path(), fs::perms::all);
-  const std::string command = "cd " + shellQuoted(door) + " && " + shellQuoted(NOXMAN_BINARY) +
+  // The build may sit where the other user cannot reach it (a clone in a
+  // private temporary directory), so that user runs a copy from here.
+  const fs::path program = dir.path() / "noxman";
+  fs::copy_file(NOXMAN_BINARY, program);
+  fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+  const std::string command = "cd " + shellQuoted(door) + " && " + shellQuoted(program) +
                               " nosuch.cfg >../out.txt 2>../err.txt </dev/null";
   const int status =
       testing::runAs({4100, 4100, {}}, [&] { return WEXITSTATUS(std::system(command.c_str())); });
