@@ -2,7 +2,6 @@
 // not allowed, the file rewritten where it stands.
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,34 +140,37 @@ bool inPlaceMayHelp(const Failed& failed) {
   return err == EACCES || err == EPERM || err == ENAMETOOLONG || err == EBUSY || err == EXDEV;
 }
 
-int reserveSpace(int fd, off_t size) {
-  int err;
-  do {
-    err = ::posix_fallocate(fd, 0, size);
-  } while (err == EINTR);
-  // A file system that cannot reserve still takes the write.
-  return err == EINVAL || err == EOPNOTSUPP ? 0 : err;
+// The room a longer text needs, claimed as end-of-text marks after the old
+// text: real bytes, so a full disk fails here before the old text changes,
+// and a reader meanwhile still reads the old text up to the first mark.
+// Returns errno of a failure; the room is given back then.
+int claimRoom(int fd, off_t from, off_t to) {
+  int err = ::lseek(fd, from, SEEK_SET) < 0 ? errno : 0;
+  if (err == 0) err = writeAll(fd, std::string(static_cast<std::size_t>(to - from), kDosEndOfText));
+  if (err != 0) (void)retryingOnSignal([&] { return ::ftruncate(fd, from); });
+  if (err == 0 && ::lseek(fd, 0, SEEK_SET) < 0) err = errno;
+  return err;
 }
 
-// The file rewritten where it stands. The space is claimed first, so a full
-// disk changes nothing; a shorter text is followed by the end-of-text mark
-// until the truncation, so a stop in between still reads as the new text.
+// The file rewritten where it stands, in an order that leaves a file reading
+// as the old text or the new at every step: the room first, then the text
+// over the old one, a shorter text followed by the end-of-text mark until
+// the truncation. Only a stop inside the one write of the text can mix
+// them, and then only past a page the kernel had already taken whole.
+// Every writer of the door's files holds the lock of the door directory, so
+// no lock of its own is taken here.
 void writeInPlace(const std::string& path, std::string_view text) {
   FileHandle file(openOrFail(path, O_WRONLY | O_NOCTTY | O_NONBLOCK, "open for writing in place"));
   const int fd = file.get();
   struct stat st {};
-  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  // Two nodes may rewrite the same bulletin at once.
-  if (regular && retryingOnSignal([&] { return ::flock(fd, LOCK_EX); }) != 0) {
-    failWith(errno, path, "lock");
-  }
-  if (regular && ::fstat(fd, &st) != 0) failWith(errno, path, "look at");
+  if (::fstat(fd, &st) != 0) failWith(errno, path, "look at");
+  const bool regular = S_ISREG(st.st_mode);
   const auto newSize = static_cast<off_t>(text.size());
   const bool shrinks = regular && st.st_size > newSize;
   Failed failed;
   if (regular && newSize > st.st_size) {
-    const int err = reserveSpace(fd, newSize);
-    if (err != 0) failed = Failed{err, "reserve space in"};
+    const int err = claimRoom(fd, st.st_size, newSize);
+    if (err != 0) failed = Failed{err, "claim room in"};
   }
   std::string bytes(text);
   if (shrinks) bytes += kDosEndOfText;
