@@ -8,7 +8,9 @@
 #include "door/drop_file.h"
 #include "door/visit_log.h"
 #include "game/instructions.h"
+#include "platform/clock.h"
 #include "platform/door_failure.h"
+#include "platform/file_lock.h"
 #include "platform/text_file.h"
 #include "platform/text_rules.h"
 #include "records/player_file.h"
@@ -17,6 +19,8 @@ namespace nox {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr int kCheckLockPatienceMs = 3000;
 
 class Findings {
  public:
@@ -199,14 +203,25 @@ void checkDropFile(Findings& f, DoorState& s) {
   checkDropFacts(f, s, layout);
 }
 
+// Read as a visit reads it, under the lock shared with the saves; a node
+// stuck in the middle of a save is a finding, not a reason to hang.
 void checkPlayerFile(Findings& f) {
-  PlayerTable table;
+  const std::string name(kPlayerFileName);
+  PlayerFileRead read;
   try {
-    table = readPlayerTable();
+    SystemClock clock;
+    const FileLock lock(name, LockUse::read, patientWait(clock, kCheckLockPatienceMs));
+    if (!lock.held()) {
+      f.fail(name + ": locked for more than " + std::to_string(kCheckLockPatienceMs / 1000) +
+             " s by " + lockHolders(name) + " - a visit now would wait for it");
+      return;
+    }
+    read = readPlayerFile();
   } catch (const DoorFailure& failure) {
-    f.fail(std::string(kPlayerFileName) + ": " + failureText(failure));
+    f.fail(name + ": " + failureText(failure));
     return;
   }
+  const PlayerTable& table = read.table;
   const PlayerEntry& champion = table.slot(1);
   std::string text =
       std::string(kPlayerFileName) + ": loads, " + std::to_string(table.lastSlot - 1) + " players";
@@ -215,7 +230,11 @@ void checkPlayerFile(Findings& f) {
               : ", champion " + quotedText(champion.name) + " with" + champion.scoreText;
   if (!champion.lastPlayed.empty()) text += ", this month began " + champion.lastPlayed;
   f.ok(text);
-  if (table.tableFull) f.warn(std::string(kPlayerFileName) + ": full - a new caller finds no room");
+  if (!read.repair.empty()) {
+    f.warn(name + ": reads only once repaired - " + read.repair +
+           "; the next visit writes it back so");
+  }
+  if (table.tableFull) f.warn(name + ": full - a new caller finds no room");
 }
 
 void checkInstructions(Findings& f) {

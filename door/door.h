@@ -26,8 +26,6 @@ struct Door : Game {
   // Set once the door knows where the caller is: the line is open, or the
   // console is the caller's.
   bool callerPlaced = false;
-  // saveRecords finished at least once in this run.
-  bool scoreSaved = false;
   std::int64_t visitStartMs = 0;
   // For a person at a shell, null for nowhere: standard output takes the error
   // trap's texts of a failure before the caller is placed; standard error

@@ -7,6 +7,7 @@
 #include "door/config.h"
 #include "door/options.h"
 #include "door/visit_log.h"
+#include "platform/clock.h"
 #include "platform/door_failure.h"
 #include "platform/file_lock.h"
 #include "platform/text_file.h"
@@ -68,23 +69,29 @@ int usage(const MaintenanceCall& call, std::string_view synopsis) {
 using Work = std::function<int(PlayerTable&, const DoorState&, Progress&)>;
 
 // Reads the configuration (before the lock: a wrong path must not wait on the
-// nodes), then runs work on nox.dat under the lock the saves take.
+// nodes), then runs work on nox.dat under the lock the saves take, shared
+// when the work only reads.
 int withConfiguration(const MaintenanceCall& call, std::size_t firstWords,
-                      std::string_view synopsis, const Work& work) {
+                      std::string_view synopsis, LockUse use, const Work& work) {
   std::string path;
   if (!configurationPath(call, firstWords, path)) return usage(call, synopsis);
   Progress progress;
   try {
     const DoorState s = configurationAt(path, progress);
     progress.file = kPlayerFileName;
-    FileLock lock(kPlayerFileName, call.lockPatienceMs);
+    SystemClock clock;
+    const FileLock lock(kPlayerFileName, use, patientWait(clock, call.lockPatienceMs));
     if (!lock.held()) {
-      call.err << "noxman: " << kPlayerFileName << " stayed locked by another noxman for "
-               << call.lockPatienceMs / 1000 << " s; nothing was changed. Try again.\n";
+      call.err << "noxman: " << kPlayerFileName << " stayed locked by "
+               << lockHolders(kPlayerFileName) << " for " << call.lockPatienceMs / 1000
+               << " s; nothing was changed. Try again.\n";
       return kPlayerFileLocked;
     }
-    PlayerTable table = readPlayerTable();
-    return work(table, s, progress);
+    PlayerFileRead read = readPlayerFile();
+    if (!read.repair.empty()) {
+      call.err << "noxman: " << kPlayerFileName << " read after a repair: " << read.repair << '\n';
+    }
+    return work(read.table, s, progress);
   } catch (const DoorFailure& failure) {
     return failed(call, failure, progress);
   }
@@ -93,7 +100,7 @@ int withConfiguration(const MaintenanceCall& call, std::size_t firstWords,
 }  // namespace
 
 int printScores(const MaintenanceCall& call) {
-  return withConfiguration(call, 0, "--scores [CFG]",
+  return withConfiguration(call, 0, "--scores [CFG]", LockUse::read,
                            [&](PlayerTable& table, const DoorState&, Progress&) {
                              for (const std::string& line : scoreBoardText(table)) {
                                call.out << line << '\n';
@@ -103,7 +110,7 @@ int printScores(const MaintenanceCall& call) {
 }
 
 int rewriteBulletins(const MaintenanceCall& call) {
-  return withConfiguration(call, 0, "--bulletins [CFG]",
+  return withConfiguration(call, 0, "--bulletins [CFG]", LockUse::write,
                            [&](PlayerTable& table, const DoorState& s, Progress& progress) {
                              checkBulletinPaths(s, progress);
                              rankPlayers(table);
@@ -119,7 +126,7 @@ int removePlayer(const MaintenanceCall& call) {
     return usage(call, "--remove-player NAME [CFG]");
   }
   const std::string& name = call.arguments.front();
-  return withConfiguration(call, 1, "--remove-player NAME [CFG]",
+  return withConfiguration(call, 1, "--remove-player NAME [CFG]", LockUse::write,
                            [&](PlayerTable& table, const DoorState& s, Progress& progress) {
                              PlayerTable kept;
                              kept.slot(1) = table.slot(1);

@@ -200,12 +200,12 @@ TEST_F(MaintenanceTest, EveryFailureSaysWhyAndWritesNothing) {
 // A node's save holds the lock: the command gives up after its patience.
 TEST_F(MaintenanceTest, ALockHeldElsewhereIsReportedAndNothingChanges) {
   const auto before = filesIn(dir.path());
-  FileLock saving("nox.dat");
+  FileLock saving("nox.dat", LockUse::write);
   for (auto* command : {printScores, rewriteBulletins, removePlayer}) {
     const Ran r = run(command, command == removePlayer ? std::vector<std::string>{"Cy"}
                                                        : std::vector<std::string>{});
     EXPECT_EQ(r.status, kPlayerFileLocked);
-    EXPECT_NE(r.err.find("nox.dat stayed locked by another noxman"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nox.dat stayed locked by "), std::string::npos) << r.err;
   }
   EXPECT_EQ(filesIn(dir.path()), before);
 }

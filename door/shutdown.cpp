@@ -65,8 +65,6 @@ void shutdownDoor(Door& d) {
   ExitReason reason = d.state.exitReason;
   if (keepsRecords(reason)) {
     saveRecords(d);
-    d.scoreSaved = true;
-    if (!localCommandLine(d.state)) writeBulletins(d);
     if (reason == exitEndOfDay) offerScoreBoard(d);
   }
   closingText(d);

@@ -198,6 +198,7 @@ int runDoor(Door& d, std::string_view commandTail) {
     return statusInvalidCommand;
   }
   d.random.seed(static_cast<std::uint32_t>(d.clock.secondsSinceMidnight()));
+  d.tellSysop = [&d](const std::string& line) { logLine(d, line); };
   d.visitStartMs = d.clock.monotonicMs();
 
   Outcome outcome = guarded(d, [&] {

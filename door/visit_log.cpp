@@ -24,6 +24,7 @@ constexpr Named kErrorNames[] = {
     {kOverflow, "overflow"},
     {kOutOfMemory, "out of memory"},
     {kOutOfStringSpace, "out of string space"},
+    {kDeviceTimeout, "device timeout"},
     {kFileNotFound, "file not found"},
     {kFileAlreadyOpen, "file already open"},
     {kDeviceIoError, "device I/O error"},

@@ -29,15 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::writeBytes(kPlayerFileName, std::string(fuzz::textOf(data, size)));
   PlayerTable loaded;
   try {
-    loaded = readPlayerTable();
+    loaded = readPlayerFile().table;
   } catch (const DoorFailure& failure) {
     NOX_FUZZ_CHECK(failure.errorNumber == kInputPastEnd);
     return 0;
   }
   NOX_FUZZ_CHECK(loaded.lastSlot >= 1 && loaded.lastSlot <= kPlayerSlots);
   replaceFile(kPlayerFileName, playerFileLines(loaded));
-  const PlayerTable reloaded = readPlayerTable();
-  NOX_FUZZ_CHECK(sameTable(loaded, reloaded));
+  const PlayerFileRead reloaded = readPlayerFile();
+  NOX_FUZZ_CHECK(reloaded.repair.empty());
+  NOX_FUZZ_CHECK(sameTable(loaded, reloaded.table));
   // Ranking moves rows whole and keeps them all.
   PlayerTable ranked = loaded;
   rankPlayers(ranked);

@@ -71,4 +71,10 @@ void SystemClock::waitForInput(std::span<const int> fds, std::int64_t timeoutMs)
   }
 }
 
+void SystemClock::sleepMs(std::int64_t ms) {
+  timespec left{static_cast<std::time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1'000'000};
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
 }  // namespace nox

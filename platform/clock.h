@@ -17,6 +17,9 @@ class Clock {
   // Returns when one of fds is readable (or hung up), a signal arrives, or
   // timeoutMs have passed. A negative fd is ignored.
   virtual void waitForInput(std::span<const int> fds, std::int64_t timeoutMs) = 0;
+  // Waits ms whatever arrives: a retry that must not spin once a hang-up
+  // makes every waitForInput return at once.
+  virtual void sleepMs(std::int64_t ms) = 0;
 };
 
 // Milliseconds on the clock that never jumps: what SystemClock's monotonicMs
@@ -30,6 +33,7 @@ class SystemClock final : public Clock {
   long secondsSinceMidnight() override;
   std::int64_t monotonicMs() override;
   void waitForInput(std::span<const int> fds, std::int64_t timeoutMs) override;
+  void sleepMs(std::int64_t ms) override;
 };
 
 }  // namespace nox

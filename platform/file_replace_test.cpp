@@ -227,7 +227,9 @@ TEST_F(SharedFileTest, CheckReplaceableAgreesWithReplaceAndWritesNothing) {
 TEST_F(SharedFileTest, TheLockNeedsNoWritableDirectory) {
   makeDirectory("bbs", kBbsUser, kBbsGroup, 0755);
   makeFile("bbs/nox.dat", "old\r\n", kDoorUser, kDoorGroup, 0644);
-  EXPECT_EQ(runAs(kDoor, [] { return failureOf([] { FileLock lock("bbs/nox.dat"); }); }), 0);
+  EXPECT_EQ(
+      runAs(kDoor, [] { return failureOf([] { FileLock lock("bbs/nox.dat", LockUse::write); }); }),
+      0);
   EXPECT_EQ(namesIn("bbs"), std::vector<std::string>{"nox.dat"});
 }
 
@@ -318,7 +320,7 @@ TEST_F(ReplaceTest, TheLockIsHeldWithoutAnyFileAndExcludesOtherProcesses) {
   dir.write("nox.dat", "x");
   fs::create_symlink("victim", "nox.dat.lck");  // where the lock file used to be
   {
-    FileLock lock("nox.dat");
+    FileLock lock("nox.dat", LockUse::write);
     EXPECT_FALSE(fs::exists("victim"));
     EXPECT_TRUE(lockedByAnother(".")) << "held while the object lives";
   }
@@ -335,7 +337,7 @@ TEST_F(ReplaceTest, NodesLinkedToOneFileShareItsLock) {
   fs::create_directories("node1");
   dir.write("shared/nox.dat", "x");
   fs::create_symlink("../shared/nox.dat", "node1/nox.dat");
-  FileLock lock("node1/nox.dat");
+  FileLock lock("node1/nox.dat", LockUse::write);
   EXPECT_TRUE(lockedByAnother("shared"));
   EXPECT_FALSE(lockedByAnother("node1"));
 }

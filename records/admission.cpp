@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/file_lock.h"
 #include "platform/text_file.h"
 #include "platform/text_rules.h"
 #include "records/player_file.h"
+#include "records/player_file_lock.h"
 #include "records/records.h"
 #include "terminal/output.h"
 #include "terminal/screen_text.h"
@@ -70,8 +70,8 @@ enum class Entry { known, created, noRoom };
 // caller only, and a caller who entered on another node today meets the
 // once-a-day rule here.
 Entry enterUnderLock(Records& r) {
-  FileLock lock(kPlayerFileName);
-  r.table = readPlayerTable();
+  const FileLock lock = lockPlayerFile(r, LockUse::write);
+  r.table = readPlayerFileUnder(r, LockUse::write);
   r.player = CurrentPlayer{};
   findCaller(r);
   if (!r.player.name.empty()) return Entry::known;
@@ -91,7 +91,8 @@ Entry enterUnderLock(Records& r) {
 }  // namespace
 
 void loadPlayerFile(Records& r) {
-  r.table = readPlayerTable();
+  const FileLock lock = lockPlayerFile(r, LockUse::read);
+  r.table = readPlayerFileUnder(r, LockUse::read);
   findCaller(r);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "records/records_fixture.h"
 
 namespace nox {
@@ -87,6 +89,35 @@ TEST_F(BulletinsTest, UnwritablePathFailsAndLeavesTheSavedFileWhole) {
   EXPECT_EQ(bytesOf("nox.dat"), saved);
   r.state.colorBulletinPath = "";
   EXPECT_EQ(failureOf([&] { writeBulletins(r); }), 64);
+}
+
+// The save writes the bulletins itself, from the table it has just written
+// under the lock: a player another node saved (or a sysop removed) meanwhile
+// is in them as in nox.dat. Started with LOCAL it writes none.
+TEST_F(BulletinsTest, TheSaveWritesThemFromTheTableItSaved) {
+  for (const char* commandLine : {"NOX.CFG", "LOCAL"}) {
+    SCOPED_TRACE(commandLine);
+    std::remove("nox.ans");
+    std::remove("nox.asc");
+    r.state.commandLine = commandLine;
+    givenPlayers({{"JOHN SMITH", "03-02-1990", " 1500"}});
+    loadPlayerFile(r);
+    admitPlayer(r);
+    givenPlayers(
+        {{"JOHN SMITH", "03-02-1990", " 1500"}, {"SAVED MEANWHILE", "03-15-1990", " 900"}});
+    r.player.score = 1200;
+    saveRecords(r);
+    EXPECT_EQ(r.scoreSaved, true);
+    if (std::string(commandLine) == "LOCAL") {
+      EXPECT_FALSE(std::filesystem::exists("nox.ans"));
+      EXPECT_FALSE(std::filesystem::exists("nox.asc"));
+      continue;
+    }
+    const std::string mono = bytesOf("nox.asc");
+    EXPECT_NE(mono.find(" 1. JOHN SMITH"), std::string::npos) << mono;
+    EXPECT_NE(mono.find(" 2. SAVED MEANWHILE"), std::string::npos) << mono;
+    EXPECT_NE(bytesOf("nox.ans").find("SAVED MEANWHILE"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -22,6 +22,48 @@ PlayerEntry cleanEntry(PlayerEntry raw) {
   return entry;
 }
 
+// A line that holds one whole record and nothing else. A last line without
+// its line end counts only when its last field was closed by its quote: a
+// stop in the middle of a write can cut a row anywhere.
+bool wholeRow(std::string_view line, bool ended, PlayerEntry& entry) {
+  if (line.find('\0') != std::string_view::npos) return false;
+  RecordFieldReader reader(line);
+  if (!reader.next(entry.name) || !reader.next(entry.lastPlayed) || !reader.next(entry.scoreText) ||
+      reader.moreData()) {
+    return false;
+  }
+  return ended || trimBlanks(line).ends_with('"');
+}
+
+// What can still be read of a file the strict reading refused: every whole
+// row line by line, the first line as the champion row.
+std::vector<PlayerEntry> wholeRows(std::string_view text, std::string& repair) {
+  std::vector<PlayerEntry> rows;
+  int leftOut = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t stop = text.find('\n', start);
+    const bool ended = stop != std::string_view::npos;
+    if (!ended) stop = text.size();
+    std::string_view line = text.substr(start, stop - start);
+    start = stop + 1;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (trimBlanks(line).empty()) continue;
+    PlayerEntry entry;
+    if (static_cast<int>(rows.size()) < kPlayerSlots && wholeRow(line, ended, entry)) {
+      rows.push_back(std::move(entry));
+    } else if (rows.empty()) {
+      // Without the champion's line the month and its champion are unknown.
+      throw DoorFailure{kInputPastEnd};
+    } else {
+      ++leftOut;
+    }
+  }
+  if (rows.empty()) throw DoorFailure{kInputPastEnd};
+  repair = std::to_string(rows.size()) + " whole rows kept, " + std::to_string(leftOut) +
+           (leftOut == 1 ? " line" : " lines") + " left out (cut off, or NUL bytes)";
+  return rows;
+}
+
 }  // namespace
 
 std::vector<PlayerEntry> parsePlayerRecords(std::string_view text, int maxRecords) {
@@ -39,15 +81,26 @@ std::vector<PlayerEntry> parsePlayerRecords(std::string_view text, int maxRecord
   return records;
 }
 
-PlayerTable readPlayerTable() {
-  const std::vector<PlayerEntry> records =
-      parsePlayerRecords(readAll(kPlayerFileName), kPlayerSlots);
-  PlayerTable table;
+PlayerFileRead readPlayerFile() {
+  const std::string bytes = readAll(kPlayerFileName);
+  const std::string_view text = beforeEndOfText(bytes);
+  PlayerFileRead read;
+  std::vector<PlayerEntry> records;
+  // No NUL byte belongs to the format: a crash of the file system or of an
+  // older door's save left them.
+  if (text.find('\0') == std::string_view::npos) {
+    try {
+      records = parsePlayerRecords(text, kPlayerSlots);
+    } catch (const DoorFailure& failure) {
+      if (failure.errorNumber != kInputPastEnd) throw;
+    }
+  }
+  if (records.empty()) records = wholeRows(text, read.repair);
   int filled = 0;
-  for (const PlayerEntry& raw : records) table.slot(++filled) = cleanEntry(raw);
-  table.lastSlot = filled;
-  table.tableFull = table.lastSlot == kPlayerSlots;
-  return table;
+  for (const PlayerEntry& raw : records) read.table.slot(++filled) = cleanEntry(raw);
+  read.table.lastSlot = filled;
+  read.table.tableFull = read.table.lastSlot == kPlayerSlots;
+  return read;
 }
 
 std::string recordLine(const PlayerEntry& entry) {

@@ -16,9 +16,20 @@ inline constexpr const char* kPlayerFileName = "nox.dat";
 // all, or a text that ends inside a record, throws DoorFailure{kInputPastEnd}.
 std::vector<PlayerEntry> parsePlayerRecords(std::string_view text, int maxRecords);
 
+// What a read of "nox.dat" found.
+struct PlayerFileRead {
+  PlayerTable table;
+  // Empty when the file read as it stands. Otherwise it did not (a save cut
+  // short in the middle of its write, NUL bytes a crash left, a row cut off):
+  // every line holding one whole record was kept, and this says what was left
+  // out, for the sysop.
+  std::string repair;
+};
+
 // "nox.dat" as a table: the first record is the champion row, the next 50 the
-// players; names are made safe. Missing file 53, empty or truncated 62.
-PlayerTable readPlayerTable();
+// players; names are made safe. Missing file 53; 62 when not even the
+// champion's line is whole. The caller holds the lock.
+PlayerFileRead readPlayerFile();
 
 // One record as the file holds it: three quoted fields and commas.
 std::string recordLine(const PlayerEntry& entry);

@@ -122,15 +122,87 @@ TEST_F(LoadTest, BadFilesFailWithTheirNumbers) {
       {"empty", "", 62},
       {"blank lines only", "\r\n  \r\n", 62},
       {"end mark only", "\x1a", 62},
-      {"cut after the date", "\"C\",\"03-01-1990\",\" 5\"\r\n\"ANN\",\"03-01-1990\"", 62},
-      {"cut after a comma", "\"C\",\"03-01-1990\",", 62},
-      {"cut inside a quote", "\"C\",\"03-01-1990\",\" 5\"\r\n\"ANN\",\"03-01-1990\",\" 10", 62},
+      {"the champion's line cut after a comma", "\"C\",\"03-01-1990\",", 62},
+      {"the champion's line cut inside a quote", "\"C\",\"03-01-1990\",\" 5", 62},
   };
   for (const Case& c : cases) {
     std::remove("nox.dat");
     if (c.bytes != nullptr) writeBytes("nox.dat", c.bytes);
     EXPECT_EQ(failureOf([&] { loadPlayerFile(r); }), c.number) << c.what;
   }
+  // NUL bytes over the champion's line leave nothing that says which month it is.
+  writeBytes("nox.dat", std::string(40, '\0') + "\r\n\"ANN\",\"03-01-1990\",\" 10\"\r\n");
+  EXPECT_EQ(failureOf([&] { loadPlayerFile(r); }), 62);
+}
+
+// What a save stopped in the middle of its write, a crash or an older door
+// left: every whole row is kept, the rest is told, never lost in silence.
+TEST_F(LoadTest, ADamagedFileKeepsEveryWholeRowAndSaysWhat) {
+  const std::string champion = "\"C\",\"03-01-1990\",\" 5\"\r\n";
+  const std::string ann = "\"ANN\",\"03-02-1990\",\" 20\"\r\n";
+  const std::string bob = "\"BOB\",\"03-03-1990\",\" 7\"\r\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> names;  // the rows read, champion first
+    const char* told;
+  };
+  const Case cases[] = {
+      {"room claimed with NUL bytes and never written",
+       champion + ann + bob + std::string(300, '\0'),
+       {"C", "ANN", "BOB"},
+       "3 whole rows kept, 1 line left out"},
+      {"the last row cut after its date",
+       champion + ann + "\"BOB\",\"03-03-1990\"",
+       {"C", "ANN"},
+       "2 whole rows kept, 1 line left out"},
+      {"the last row cut inside its score",
+       champion + ann + "\"BOB\",\"03-03-1990\",\" 1",
+       {"C", "ANN"},
+       "2 whole rows kept, 1 line left out"},
+      {"a new row's start over an old row's end",
+       champion + "\"ANN\",\"03-15-1990\",\" 9" + "0\",\" 20\"\r\n" + bob,
+       {"C", "BOB"},
+       "2 whole rows kept, 1 line left out"},
+      {"a block of NUL bytes inside a row",
+       champion + "\"ANN\",\"03-0" + std::string(9, '\0') + "\r\n" + bob,
+       {"C", "BOB"},
+       "2 whole rows kept, 1 line left out"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeBytes("nox.dat", c.bytes);
+    std::vector<std::string> told;
+    r.tellSysop = [&](const std::string& line) { told.push_back(line); };
+    r.table = PlayerTable{};
+    ASSERT_EQ(failureOf([&] { loadPlayerFile(r); }), 0);
+    std::vector<std::string> names;
+    for (int s = 1; s <= r.table.lastSlot; ++s) names.push_back(r.table.slot(s).name);
+    EXPECT_EQ(names, c.names);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0],
+              std::string("nox.dat read after a repair: ") + c.told + " (cut off, or NUL bytes)");
+    EXPECT_EQ(bytesOf("nox.dat"), c.bytes) << "a reader shares the lock and writes nothing";
+  }
+}
+
+// The first visit to hold the lock for writing writes the repaired file
+// back, so the next ones read it as it stands and nothing is told twice.
+TEST_F(LoadTest, TheAdmissionWritesARepairedFileBack) {
+  writeBytes("nox.dat",
+             playerFileText({{"C", "03-01-1990", " 5"}, {"JOHN SMITH", "03-02-1990", " 20"}}) +
+                 std::string(100, '\0'));
+  std::vector<std::string> told;
+  r.tellSysop = [&](const std::string& line) { told.push_back(line); };
+  loadPlayerFile(r);
+  admitPlayer(r);
+  EXPECT_EQ(bytesOf("nox.dat"),
+            playerFileText({{"C", "03-01-1990", " 5"}, {"JOHN SMITH", "03-02-1990", " 20"}}));
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_TRUE(told[1].starts_with("nox.dat repaired and written back: 2 whole rows kept"))
+      << told[1];
+  loadPlayerFile(r);
+  EXPECT_EQ(told.size(), 2u);
 }
 
 TEST_F(LoadTest, GarbageNeverCrashes) {

@@ -2,6 +2,7 @@
 // The player table, the playing user, and the reports built from them.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,11 +40,17 @@ struct Records : Terminal {
   using Terminal::Terminal;
   PlayerTable table;
   CurrentPlayer player;
+  // saveRecords wrote nox.dat at least once in this run.
+  bool scoreSaved = false;
+  // Where lines for the sysop go (the door's own log); nowhere when empty.
+  std::function<void(const std::string&)> tellSysop;
 };
 
 void loadPlayerFile(Records& r);
 void admitPlayer(Records& r);
 void monthRollover(Records& r);
+// Saves the table and, unless the door was started with LOCAL, writes both
+// bulletins from it under the same hold of the lock.
 void saveRecords(Records& r);
 void rankPlayers(PlayerTable& table);
 void showScoreBoard(Records& r);

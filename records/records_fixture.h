@@ -38,7 +38,9 @@ class RecordsTest : public ::testing::Test {
  protected:
   // Whole strings are moved in: GCC 12 at -O2 warns falsely on a short
   // literal assigned here (-Wrestrict).
+  // Started with LOCAL, so a save writes no bulletin unless a test asks.
   RecordsTest() {
+    r.state.commandLine = std::string("LOCAL");
     clock.date = std::string("03-15-1990");
     r.state.userName = std::string("JOHN SMITH");
     r.state.playLimit = std::string("O");

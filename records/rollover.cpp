@@ -1,7 +1,7 @@
-#include "platform/file_lock.h"
 #include "platform/text_file.h"
 #include "platform/text_rules.h"
 #include "records/player_file.h"
+#include "records/player_file_lock.h"
 #include "records/records.h"
 
 namespace nox {
@@ -27,8 +27,8 @@ void monthRollover(Records& r) {
   {
     // Another node may have crowned the champion since this visit loaded the
     // file; it must not happen twice, or this month's first players are lost.
-    FileLock lock(kPlayerFileName);
-    const PlayerTable current = readPlayerTable();
+    const FileLock lock = lockPlayerFile(r, LockUse::write);
+    const PlayerTable current = readPlayerFileUnder(r, LockUse::write);
     if (championshipDue(current.slot(1).lastPlayed, today)) {
       const PlayerEntry& leader = current.slot(2);
       replaceFile(kPlayerFileName, {recordLine({leader.name, today, leader.scoreText})});

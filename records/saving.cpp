@@ -1,9 +1,9 @@
 #include <utility>
 
-#include "platform/file_lock.h"
 #include "platform/text_file.h"
 #include "platform/text_rules.h"
 #include "records/player_file.h"
+#include "records/player_file_lock.h"
 #include "records/records.h"
 #include "terminal/output.h"
 
@@ -50,16 +50,20 @@ void saveRecords(Records& r) {
   const std::string today = r.clock.dateText();
   // Other nodes save too: the file is read again under the lock and only this
   // visit's own row is applied to it, so their players keep their scores.
-  FileLock lock(kPlayerFileName);
-  PlayerTable table = readPlayerTable();
+  const FileLock lock = lockPlayerFile(r, LockUse::write);
+  PlayerTable table = readPlayerFileUnder(r, LockUse::write);
   for (int s = 2; s <= table.lastSlot; ++s) {
     if (sameCaller(table.slot(s).name, r.state.userName)) table.slot(s).lastPlayed = today;
   }
   storeCurrentPlayer(table, r.player, today);
   rankPlayers(table);
   replaceFile(kPlayerFileName, playerFileLines(table));
+  r.scoreSaved = true;
   table.tableFull = table.lastSlot == kPlayerSlots;
   r.table = std::move(table);
+  // Under the same hold, from the same table: a node that saved or a player
+  // removed meanwhile is never undone by an older table.
+  if (!localCommandLine(r.state)) writeBulletins(r);
 }
 
 }  // namespace nox

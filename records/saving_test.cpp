@@ -163,6 +163,7 @@ TEST_F(SaveTest, NeverWritesMoreThanFiftyPlayers) {
     testing::FakeSerial serial;
     testing::FakeClock clock;
     Records node(console, serial, clock);
+    node.state.commandLine = "LOCAL";
     node.state.userName = name;
     node.state.playLimit = "U";
     loadPlayerFile(node);
@@ -214,6 +215,7 @@ TEST_F(SaveTest, NodesSavingAtOnceKeepEveryPlayer) {
   testing::FakeSerial serial;
   testing::FakeClock clock;
   Records node(console, serial, clock);
+  node.state.commandLine = "LOCAL";
   node.state.userName = "KEEPS SAVING";
   node.state.playLimit = "U";
   try {

@@ -104,6 +104,7 @@ class FakeClock : public Clock {
   long secondsSinceMidnight() override { return seconds; }
   std::int64_t monotonicMs() override { return nowMs; }
   void waitForInput(std::span<const int>, std::int64_t timeoutMs) override;
+  void sleepMs(std::int64_t ms) override { nowMs += ms; }
 
   void advance(std::int64_t ms) { nowMs += ms; }
 
