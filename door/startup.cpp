@@ -1,6 +1,8 @@
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include "door/config.h"
 #include "door/door.h"
@@ -8,6 +10,7 @@
 #include "door/visit_log.h"
 #include "platform/charset_probe.h"
 #include "platform/door_failure.h"
+#include "platform/random.h"
 #include "platform/text_rules.h"
 #include "terminal/guards.h"
 #include "terminal/output.h"
@@ -143,6 +146,18 @@ void showOnShell(Door& d, int errorNumber) {
   d.shellOutput->flush();
 }
 
+// The time of day, as the door has always seeded, mixed with the monotonic
+// clock and what sets this process apart: two nodes that take callers in
+// the same second still draw sequences of their own.
+std::uint32_t visitSeed(Clock& clock) {
+  std::vector<std::uint32_t> words = processEntropy();
+  words.push_back(static_cast<std::uint32_t>(clock.secondsSinceMidnight()));
+  const auto ms = static_cast<std::uint64_t>(clock.monotonicMs());
+  words.push_back(static_cast<std::uint32_t>(ms));
+  words.push_back(static_cast<std::uint32_t>(ms >> 32));
+  return mixedSeed(words);
+}
+
 enum class Outcome { visitEnded, fastExit, noConsole, endAtOnce };
 
 // Runs one stretch of the visit; a failure goes to the error trap, which
@@ -197,7 +212,7 @@ int runDoor(Door& d, std::string_view commandTail) {
     screen.newLine();
     return statusInvalidCommand;
   }
-  d.random.seed(static_cast<std::uint32_t>(d.clock.secondsSinceMidnight()));
+  d.random.seed(visitSeed(d.clock));
   d.tellSysop = [&d](const std::string& line) { logLine(d, line); };
   d.visitStartMs = d.clock.monotonicMs();
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "door/door.h"
+#include "platform/random.h"
 #include "tests/support/door_fixture.h"
 
 namespace nox::testing {
@@ -88,6 +89,35 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   "You Quit...Transformation back to Ned Farrow complete !"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// The door's own generator, with every fraction it gives kept.
+class KeptDraws : public Random {
+ public:
+  double fraction() override { return drawn.emplace_back(engine.fraction()); }
+  void seed(std::uint32_t value) override { engine.seed(value); }
+  SeededRandom engine;
+  std::vector<double> drawn;
+};
+
+// Two nodes take callers in the same second (one fake clock for both, one
+// process): each visit still draws a sequence of its own.
+TEST(VisitSeedTest, TwoVisitsStartedInTheSameSecondDrawApart) {
+  std::vector<double> sequences[2];
+  for (std::vector<double>& drawn : sequences) {
+    TempDir dir;
+    dir.write("nox.dat", std::string(kPlayers));
+    FakeConsole console;
+    FakeSerial serial;
+    FakeClock clock;
+    KeptDraws random;
+    Door door{console, serial, clock, random};
+    console.pressKeys("\r\r\r\r1\r1\rG\rG\rG\rQ2N");
+    EXPECT_EQ(runDoor(door, "LOCAL"), statusVisitEnded);
+    ASSERT_GE(random.drawn.size(), 6u) << "three turns draw an encounter and an outcome each";
+    drawn = random.drawn;
+  }
+  EXPECT_NE(sequences[0], sequences[1]);
+}
 
 }  // namespace
 }  // namespace nox::testing

@@ -2,6 +2,8 @@
 // The one pseudo-random sequence of a run.
 #include <cstdint>
 #include <random>
+#include <span>
+#include <vector>
 
 namespace nox {
 
@@ -10,7 +12,7 @@ class Random {
   virtual ~Random() = default;
   // Uniform in [0, 1).
   virtual double fraction() = 0;
-  // Starts the sequence afresh; the door seeds it once, from the time of day.
+  // Starts the sequence afresh; the door seeds it once per visit.
   virtual void seed(std::uint32_t) {}
 };
 
@@ -26,5 +28,13 @@ class SeededRandom final : public Random {
  private:
   std::mt19937 engine_;
 };
+
+// What sets this process apart from another started in the same second: its
+// process id and words from the system's random source (only the id when
+// that source has nothing to give).
+std::vector<std::uint32_t> processEntropy();
+
+// One seed that every word given takes part in.
+std::uint32_t mixedSeed(std::span<const std::uint32_t> words);
 
 }  // namespace nox
