@@ -158,6 +158,34 @@ std::uint32_t visitSeed(Clock& clock) {
   return mixedSeed(words);
 }
 
+std::string_view releaseWords(RowRelease release) {
+  switch (release) {
+    case RowRelease::restored:
+      return "taken out again; the file is as it was before the visit";
+    case RowRelease::removed:
+      return "taken out again";
+    case RowRelease::leftAlone:
+      return "saved or removed since by another process; left as it is";
+    case RowRelease::nothingReserved:
+      break;
+  }
+  return {};
+}
+
+// A visit that saved nothing gives back the row its admission reserved.
+void leaveTheDoor(Door& d) {
+  if (!d.scoreSaved && d.reservedRow) {
+    const std::string name = d.reservedRow->row.name;
+    try {
+      const RowRelease release = releaseReservedRow(d);
+      logLine(d, "nox.dat: the row reserved for " + quotedText(name) + " " +
+                     std::string(releaseWords(release)));
+    } catch (...) {
+      reportFailure(d, failureOfCurrentException());
+    }
+  }
+}
+
 enum class Outcome { visitEnded, fastExit, noConsole, endAtOnce };
 
 // Runs one stretch of the visit; a failure goes to the error trap, which
@@ -226,6 +254,7 @@ int runDoor(Door& d, std::string_view commandTail) {
   }
   if (outcome == Outcome::noConsole) return statusFailure;
   if (outcome == Outcome::endAtOnce) {
+    leaveTheDoor(d);
     logVisitEnd(d);
     return statusFailure;
   }
@@ -245,6 +274,7 @@ int closeVisit(Door& d) {
     if (finished || outcome == Outcome::endAtOnce) break;
   }
   d.console.present();
+  leaveTheDoor(d);
   logVisitEnd(d);
   if (outcome == Outcome::endAtOnce || d.state.exitReason == exitFailure) return statusFailure;
   return statusVisitEnded;

@@ -146,5 +146,35 @@ TEST_F(VisitEndTest, CarrierLossClearsTheScreenSendsNothingMoreAndSaves) {
   }
 }
 
+// A new caller whose visit fails saves nothing: the row the admission
+// reserved is gone again, and under once a day the caller may come back.
+TEST(VisitWithoutASave, AFailureAtTheInstructionsLeavesNoRowAndNoRefusal) {
+  TempDir dir;
+  testing::writeCaveDoor(dir, "45");
+  const std::string players =
+      "\"CHAMP\",\"03-01-1990\",\" 4000\"\r\n\"P1\",\"03-02-1990\",\" 900\"\r\n";
+  dir.write("nox.dat", players);
+  {
+    DoorFixture failing;
+    failing.serial.arriveKeys("\r\r\r\r3");  // titles and statistics, then the instructions
+    EXPECT_EQ(runDoor(failing.door, "nox.cfg"), statusFailure);
+    EXPECT_NE(failing.serial.sent.find("File not found"), std::string::npos);
+  }
+  EXPECT_EQ(dir.read("nox.dat"), players);
+  EXPECT_NE(
+      dir.read("nox.log").find("the row reserved for \"JOHN SMITH\" taken out again; the file "
+                               "is as it was before the visit"),
+      std::string::npos)
+      << dir.read("nox.log");
+
+  DoorFixture later;
+  later.serial.arriveKeys("\r\r\r\r4");  // the same day: admitted, then quits
+  EXPECT_EQ(runDoor(later.door, "nox.cfg"), statusVisitEnded);
+  EXPECT_EQ(later.door.state.exitReason, exitQuit);
+  EXPECT_EQ(later.serial.sent.find("once a day..."), std::string::npos);
+  EXPECT_NE(dir.read("nox.dat").find("\"JOHN SMITH\",\"03-15-1990\",\" 1000\"\r\n"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace nox

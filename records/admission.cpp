@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/text_file.h"
 #include "platform/text_rules.h"
@@ -45,10 +48,6 @@ std::int32_t scoreFromText(std::string_view scoreText) {
       value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
-bool playsWithoutLimit(std::string_view playLimit) {
-  return playLimit == "U" || playLimit == "u";
-}
-
 // Every matching row takes today's date; the last one is the caller's.
 void findCaller(Records& r) {
   const std::string today = r.clock.dateText();
@@ -84,11 +83,72 @@ Entry enterUnderLock(Records& r) {
   r.player.slot = ++r.table.lastSlot;
   r.table.slot(r.player.slot) = {r.player.name, r.clock.dateText(),
                                  std::string(kStartingScoreText)};
+  // As it stands now, repaired if the read had to repair it.
+  std::string before = readAll(kPlayerFileName);
   replaceFile(kPlayerFileName, playerFileLines(r.table));
+  r.reservedRow =
+      ReservedRow{r.table.slot(r.player.slot), std::move(before), readAll(kPlayerFileName)};
   return Entry::created;
 }
 
+bool sameEntry(const PlayerEntry& a, const PlayerEntry& b) {
+  return a.name == b.name && a.lastPlayed == b.lastPlayed && a.scoreText == b.scoreText;
+}
+
+// The lines that replaceFile writes back as exactly this text, when there
+// are such lines: every line of it ends with CR LF.
+std::optional<std::vector<std::string>> crLfLines(std::string_view text) {
+  constexpr std::string_view kEnd = "\r\n";
+  if (!text.ends_with(kEnd)) return std::nullopt;
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find(kEnd, start);
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + kEnd.size();
+  }
+  return lines;
+}
+
+void removeSlot(PlayerTable& table, int slot) {
+  for (int s = slot; s < table.lastSlot; ++s) table.slot(s) = std::move(table.slot(s + 1));
+  table.slot(table.lastSlot) = PlayerEntry{};
+  --table.lastSlot;
+  table.tableFull = false;
+}
+
 }  // namespace
+
+bool playsWithoutLimit(std::string_view playLimit) {
+  return playLimit == "U" || playLimit == "u";
+}
+
+void refuseOncePerDay(Records& r) {
+  drawRows(r, kOncePerDayScreen);
+  endVisit(r, exitOncePerDay);
+}
+
+RowRelease releaseReservedRow(Records& r) {
+  if (!r.reservedRow) return RowRelease::nothingReserved;
+  const ReservedRow reserved = std::move(*r.reservedRow);
+  r.reservedRow.reset();
+  const FileLock lock = lockPlayerFile(r, LockUse::write);
+  if (readAll(kPlayerFileName) == reserved.fileWritten) {
+    if (const auto lines = crLfLines(reserved.fileBefore)) {
+      replaceFile(kPlayerFileName, *lines);
+      return RowRelease::restored;
+    }
+  }
+  // Other nodes have saved since; their rows stay as they wrote them.
+  PlayerTable table = readPlayerFileUnder(r, LockUse::write);
+  int found = 0;
+  for (int s = 2; s <= table.lastSlot; ++s) {
+    if (sameEntry(table.slot(s), reserved.row)) found = s;
+  }
+  if (found == 0) return RowRelease::leftAlone;
+  removeSlot(table, found);
+  replaceFile(kPlayerFileName, playerFileLines(table));
+  return RowRelease::removed;
+}
 
 void loadPlayerFile(Records& r) {
   const FileLock lock = lockPlayerFile(r, LockUse::read);
@@ -107,8 +167,7 @@ void admitPlayer(Records& r) {
     return;
   }
   if (!playsWithoutLimit(r.state.playLimit) && r.clock.dateText() == r.player.previousDate) {
-    drawRows(r, kOncePerDayScreen);
-    endVisit(r, exitOncePerDay);
+    refuseOncePerDay(r);
   }
   if (r.player.score <= 0) {
     r.table.slot(r.player.slot).scoreText = kStartingScoreText;

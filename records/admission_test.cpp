@@ -115,6 +115,100 @@ TEST_F(AdmitTest, TheRowIsReservedInTheFileAtOnce) {
   EXPECT_EQ(bytesOf("nox.dat").find("\"SECOND\""), std::string::npos);
 }
 
+const std::string kCaller = "\"JOHN SMITH\",\"03-15-1990\",\" 1000\"\r\n";
+
+std::string replaced(std::string text, const std::string& old, const std::string& now) {
+  const std::size_t at = text.find(old);
+  if (at != std::string::npos) text.replace(at, old.size(), now);
+  return text;
+}
+
+// What nox.dat holds once the row is given back.
+enum class Left {
+  asBefore,          // byte for byte the file before the admission
+  withoutTheCaller,  // what stood there at the end, less the caller's row
+  asItWas,           // what stood there at the end
+};
+
+// What another node may have done between this visit's admission and its
+// end without a save.
+struct Since {
+  const char* what;
+  std::string before;  // nox.dat before the visit
+  std::string (*meanwhile)(const std::string& reserved);
+  RowRelease release;
+  Left left;
+};
+
+TEST_F(AdmitTest, AVisitThatSavesNothingGivesItsRowBack) {
+  const std::string players = playerFileText({{"CHAMP ONE", "03-01-1990", " 5250"},
+                                              {"P1", "03-02-1990", " 900"},
+                                              {"P2", "03-03-1990", " 80"}});
+  const auto nothing = [](const std::string& reserved) { return reserved; };
+  const Since cases[] = {
+      {"nobody wrote", players, nothing, RowRelease::restored, Left::asBefore},
+      // Fields without quotes read as well; the file comes back as it was written.
+      {"a file written by hand", "CHAMP ONE,03-01-1990, 5250\r\nP1 , 03-02-1990 , 900\r\n", nothing,
+       RowRelease::restored, Left::asBefore},
+      // Text that is not CR LF lines cannot be written back as it was: the
+      // rows are, without the caller's.
+      {"bare line feeds",
+       "\"CHAMP ONE\",\"03-01-1990\",\" 5250\"\n\"P1\",\"03-02-1990\",\" 900\"\n", nothing,
+       RowRelease::removed, Left::withoutTheCaller},
+      {"another player saved", players,
+       [](const std::string& reserved) {
+         return replaced(reserved, "\"P2\",\"03-03-1990\",\" 80\"",
+                         "\"P2\",\"03-15-1990\",\" 7000\"");
+       },
+       RowRelease::removed, Left::withoutTheCaller},
+      {"the same caller saved on another node", players,
+       [](const std::string& reserved) {
+         return replaced(reserved, kCaller, "\"JOHN SMITH\",\"03-15-1990\",\" 1300\"\r\n");
+       },
+       RowRelease::leftAlone, Left::asItWas},
+      {"the sysop removed the caller", players,
+       [](const std::string& reserved) { return replaced(reserved, kCaller, ""); },
+       RowRelease::leftAlone, Left::asItWas},
+  };
+  for (const Since& c : cases) {
+    writeBytes("nox.dat", c.before);
+    Records node(console, serial, clock);
+    node.state.userName = "JOHN SMITH";
+    loadPlayerFile(node);
+    admitPlayer(node);
+    const std::string reserved = bytesOf("nox.dat");
+    ASSERT_NE(reserved.find(kCaller), std::string::npos) << c.what;
+    const std::string meanwhile = c.meanwhile(reserved);
+    writeBytes("nox.dat", meanwhile);
+    EXPECT_EQ(releaseReservedRow(node), c.release) << c.what;
+    const std::string left = c.left == Left::asBefore           ? c.before
+                             : c.left == Left::withoutTheCaller ? replaced(meanwhile, kCaller, "")
+                                                                : meanwhile;
+    EXPECT_EQ(bytesOf("nox.dat"), left) << c.what;
+    EXPECT_EQ(releaseReservedRow(node), RowRelease::nothingReserved) << "given back once";
+  }
+}
+
+TEST_F(AdmitTest, OnlyANewCallerHasARowToGiveBackAndItIsRoomAgain) {
+  givenPlayers(numberedPlayers(49));
+  r.state.userName = "p7";
+  loadPlayerFile(r);
+  admitPlayer(r);
+  EXPECT_EQ(releaseReservedRow(r), RowRelease::nothingReserved);
+
+  Records first(console, serial, clock), second(console, serial, clock);
+  first.state.userName = "FIRST";
+  second.state.userName = "SECOND";
+  const std::string before = bytesOf("nox.dat");
+  loadPlayerFile(first);
+  admitPlayer(first);
+  EXPECT_EQ(releaseReservedRow(first), RowRelease::restored);
+  EXPECT_EQ(bytesOf("nox.dat"), before);
+  loadPlayerFile(second);
+  EXPECT_EQ(refusalOf(second), std::nullopt) << "the given back row is free for the next caller";
+  EXPECT_EQ(second.player.slot, 51);
+}
+
 // A visit on another node that ended after this one loaded the table.
 TEST_F(AdmitTest, ASaveOnAnotherNodeSinceTheLoadCountsForOnceADay) {
   givenPlayers({{"JOHN SMITH", "03-14-1990", " 800"}});

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,15 @@ struct CurrentPlayer {
   int slot = 0;
 };
 
+// The row admission wrote at once for a new caller, so that no other node
+// could take it, and nox.dat as it stood before and after; kept until the
+// visit saves or gives the row back.
+struct ReservedRow {
+  PlayerEntry row;
+  std::string fileBefore;
+  std::string fileWritten;
+};
+
 // Terminal plus the records of the visit.
 struct Records : Terminal {
   using Terminal::Terminal;
@@ -44,10 +54,25 @@ struct Records : Terminal {
   bool scoreSaved = false;
   // Where lines for the sysop go (the door's own log); nowhere when empty.
   std::function<void(const std::string&)> tellSysop;
+  std::optional<ReservedRow> reservedRow;
 };
 
 void loadPlayerFile(Records& r);
 void admitPlayer(Records& r);
+// "U" or "u": any number of visits a day.
+bool playsWithoutLimit(std::string_view playLimit);
+// The once-a-day screen, then the visit ends with exitOncePerDay.
+[[noreturn]] void refuseOncePerDay(Records& r);
+
+enum class RowRelease {
+  nothingReserved,
+  restored,  // nox.dat is again byte for byte what it was before the visit
+  removed,   // other nodes had written since: the row alone was taken out
+  leftAlone  // the row was changed or gone: another node saved or removed it
+};
+// For a visit that ends without a save: the row admission reserved is taken
+// out again under the lock. Failures throw DoorFailure.
+RowRelease releaseReservedRow(Records& r);
 void monthRollover(Records& r);
 // Saves the table and, unless the door was started with LOCAL, writes both
 // bulletins from it under the same hold of the lock.

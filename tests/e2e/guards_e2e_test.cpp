@@ -118,12 +118,16 @@ TEST(GuardsEndToEnd, HangingUpWhileAScreenIsHeldEndsTheDoorAndSaves) {
 }
 
 // The recall texts on the console are the console's own test; here the status
-// lines and that a recall after the admission leaves the player file alone.
+// lines and that a recall after the admission leaves the player file as it was.
 TEST(GuardsEndToEnd, LocalConsoleShowsTheStatusLinesAndF10SavesNothing) {
   TempDir dir;
   for (const auto& file : std::filesystem::directory_iterator(kStarterPlayers.parent_path())) {
     std::filesystem::copy_file(file.path(), dir.path() / file.path().filename());
   }
+  // A champion of this month, so no rollover rewrites the file either.
+  const std::string players = "\"OLD CHAMP\",\"" + SystemClock().dateText() +
+                              "\",\" 4000\"\r\n\"Keeper\",\"12-19-2026\",\" 1200\"\r\n";
+  dir.write("nox.dat", players);
   PtyDoor door(dir.path(), PtyDoorOptions{NOXMAN_BINARY, {"LOCAL"}, {"TERM=xterm"}});
   ASSERT_TRUE(door.waitFor("[F10]=Return to LOCAL", 10'000)) << door.received();
   EXPECT_NE(inOrder(door.received(), {"SYSOP", "NOXMAN Version # 3.0", "{Local}", "999"}),
@@ -138,13 +142,10 @@ TEST(GuardsEndToEnd, LocalConsoleShowsTheStatusLinesAndF10SavesNothing) {
   ASSERT_TRUE(door.waitFor("Last Months Nox Champion", 10'000)) << door.received();
   door.type("\x1b[21~");
   ASSERT_TRUE(endedNormally(door.waitExit(5'000))) << door.received();
-  // The admission reserved the sysop's row as it created him; the recall
-  // stored nothing of the visit.
+  // The admission reserved a row as it created the sysop; the recall took it
+  // out again and stored nothing of the visit.
   EXPECT_EQ(door.received().find("Updating Records..."), std::string::npos) << door.received();
-  EXPECT_NE(
-      dir.read("nox.dat").find("\"SYSOP\",\"" + SystemClock().dateText() + "\",\" 1000\"\r\n"),
-      std::string::npos)
-      << dir.read("nox.dat");
+  EXPECT_EQ(dir.read("nox.dat"), players);
   EXPECT_EQ(dir.read("stderr.txt"), "");
 }
 
