@@ -14,6 +14,7 @@
 #include "platform/text_file.h"
 #include "platform/text_rules.h"
 #include "records/player_file.h"
+#include "records/records.h"
 
 namespace nox {
 namespace {
@@ -259,6 +260,26 @@ void checkWritable(Findings& f, const std::string& what, const std::string& path
   }
 }
 
+// The door never writes its own logs through a link, so a link at either
+// name (planted, or meant to send them elsewhere) silences it.
+void checkOwnLogs(Findings& f) {
+  struct OwnLog {
+    const char* name;
+    std::string_view without;
+  };
+  constexpr OwnLog kOwnLogs[] = {
+      {kDoorLogName, "its lines are lost"},
+      {kErrorLogName, "a failure then ends the visit before the closing text, its line lost"},
+  };
+  for (const OwnLog& log : kOwnLogs) {
+    std::error_code ec;
+    if (fs::is_symlink(log.name, ec)) {
+      f.warn(std::string(log.name) + ": a symbolic link - the door never writes through one, so " +
+             std::string(log.without));
+    }
+  }
+}
+
 }  // namespace
 
 int checkSetUp(const std::string& configArgument, std::string_view today, std::ostream& out) {
@@ -289,6 +310,7 @@ int checkSetUp(const std::string& configArgument, std::string_view today, std::o
            ": cannot be written - nox.dat is rewritten in place; nox.Err and nox.log are "
            "written only when they are there already and may be written");
   }
+  checkOwnLogs(f);
   if (fileExists(kPlayerFileName)) checkWritable(f, "player file", kPlayerFileName);
   if (configured) {
     checkWritable(f, "colour bulletin", s.colorBulletinPath);

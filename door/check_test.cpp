@@ -237,6 +237,23 @@ TEST(CheckTest, EachSetUpGivesItsFindingsAndWritesNothing) {
   }
 }
 
+TEST(CheckTest, LinksAtTheDoorsOwnLogsAreWarnings) {
+  TempDir dir;
+  for (const auto& [name, bytes] : kGoodDoor) dir.write(name, bytes);
+  fs::create_symlink("/var/log/noxman.log", "nox.log");
+  fs::create_symlink("elsewhere", "nox.Err");
+  std::ostringstream out;
+  EXPECT_EQ(checkSetUp("Nox.cfg", "03-15-1990", out), 0);
+  for (const char* line :
+       {"\nwarn  nox.log: a symbolic link - the door never writes through one, so its lines are "
+        "lost\n",
+        "\nwarn  nox.Err: a symbolic link - the door never writes through one, so a failure then "
+        "ends the visit before the closing text, its line lost\n",
+        "\n0 failures, 2 warnings\n"}) {
+    EXPECT_NE(out.str().find(line), std::string::npos) << line << out.str();
+  }
+}
+
 // Read-only by its mode is read-only for root too, as the save sees it.
 TEST(CheckTest, AReadOnlyPlayerFileFailsWhoeverRunsTheCheck) {
   TempDir dir;

@@ -208,6 +208,24 @@ TEST(VisitLogTest, AnUnwritableErrorLogIsStillReported) {
   EXPECT_EQ(r.err.str(), "noxman: " + log[0].substr(9) + "\nnoxman: " + log[1].substr(9) + "\n");
 }
 
+// Links planted at nox.log and nox.Err (the door may run as root): neither
+// file they point at changes. The log's lines are lost, nox.Err's failure
+// ends the run at once, and standard error names both failures.
+TEST(VisitLogTest, LinksAtTheDoorsOwnLogsAreNeverWrittenThrough) {
+  LoggedRun r;
+  r.dir.write("victim", "precious\r\n");
+  fs::create_symlink("victim", "nox.log");
+  fs::create_symlink("victim", "nox.Err");
+  EXPECT_EQ(runDoor(r.door, "missing.cfg"), statusFailure);
+  EXPECT_EQ(r.dir.read("victim"), "precious\r\n");
+  EXPECT_TRUE(fs::is_symlink("nox.log") && fs::is_symlink("nox.Err"));
+  EXPECT_EQ(r.err.str(),
+            "noxman: error 53 (file not found): open for reading \"MISSING.CFG\": No such file "
+            "or directory\nnoxman: error 75 (path/file access error): open for appending "
+            "\"nox.Err\": a symbolic link; the door appends through none\n");
+  EXPECT_EQ(r.files(), (Files{"victim", "nox.log", "nox.Err"}));
+}
+
 TEST(VisitLogTest, FailureTextNamesNumberOperationPathAndReason) {
   EXPECT_EQ(failureText(DoorFailure(kFileNotFound, "/bbs/NOX.CFG", "open for reading",
                                     "No such file or directory")),

@@ -27,7 +27,8 @@ void rotateWhenFull(int fd, const std::string& path, std::size_t rotateAfter) {
   if (::fstat(fd, &written) != 0 || static_cast<std::size_t>(written.st_size) <= rotateAfter) {
     return;
   }
-  if (::stat(path.c_str(), &named) != 0 || named.st_ino != written.st_ino ||
+  // lstat: a link put at the name since is left alone, never renamed.
+  if (::lstat(path.c_str(), &named) != 0 || named.st_ino != written.st_ino ||
       named.st_dev != written.st_dev) {
     return;
   }
@@ -39,7 +40,9 @@ void rotateWhenFull(int fd, const std::string& path, std::size_t rotateAfter) {
 bool appendLogLine(const std::string& path, std::string_view line, std::size_t rotateAfter) {
   int fd;
   do {
-    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // Never through a link planted at the name, and never waiting on a FIFO.
+    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return false;
   std::string text(line);

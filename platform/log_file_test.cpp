@@ -1,9 +1,11 @@
 #include "platform/log_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -12,6 +14,8 @@
 
 namespace nox {
 namespace {
+
+namespace fs = std::filesystem;
 
 class LogFileTest : public ::testing::Test {
  protected:
@@ -38,6 +42,28 @@ TEST_F(LogFileTest, PastTheLimitTheLogMovesAsideAndTheNextLineStartsANewOne) {
 
 TEST_F(LogFileTest, AnUnwritableLogLosesTheLineWithoutThrowing) {
   EXPECT_FALSE(appendLogLine("no/such/dir/nox.log", "lost"));
+}
+
+// Links planted where the log and its older half stand: what they point at
+// is never written, the link at the log's name stays and takes no line, the
+// one at the older half's name is replaced by the log moved aside.
+TEST_F(LogFileTest, PlantedLinksAreNeverWrittenThrough) {
+  dir.write("victim", "precious\r\n");
+  fs::create_symlink("victim", "nox.log");
+  EXPECT_FALSE(appendLogLine("nox.log", "through the link?"));
+  EXPECT_TRUE(fs::is_symlink("nox.log"));
+  fs::remove("nox.log");
+
+  fs::create_symlink("victim", "nox.log.1");
+  EXPECT_TRUE(appendLogLine("nox.log", "0123456789", 5));
+  EXPECT_FALSE(fs::is_symlink("nox.log.1"));
+  EXPECT_EQ(dir.read("nox.log.1"), "0123456789\r\n");
+  EXPECT_EQ(dir.read("victim"), "precious\r\n");
+}
+
+TEST_F(LogFileTest, AFifoWithoutAReaderLosesTheLineInsteadOfHanging) {
+  ASSERT_EQ(::mkfifo("nox.log", 0600), 0);
+  EXPECT_FALSE(appendLogLine("nox.log", "nobody reads"));
 }
 
 // Several nodes at once: every line arrives whole and none is lost, also

@@ -31,6 +31,11 @@ bool sameIgnoringCase(const std::string& a, const std::string& b) {
   return true;
 }
 
+bool isSymbolicLink(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool pathPresent(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
@@ -125,7 +130,20 @@ std::string readBytes(const std::string& path, std::size_t count) {
 
 void appendLine(const std::string& given, std::string_view line) {
   const std::string path = checkedPath(given);
-  FileHandle file(openOrFail(path, O_WRONLY | O_APPEND | O_CREAT, "open for appending", 0666));
+  constexpr const char* kOpening = "open for appending";
+  // The door's own logs: a link planted at the name would have the door
+  // (perhaps as root) append to whatever it points at. A FIFO without a
+  // reader fails instead of hanging the door.
+  const int fd = retryingOnSignal([&] {
+    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                  0666);
+  });
+  if (fd < 0 && errno == ELOOP && isSymbolicLink(path)) {
+    throw DoorFailure(kPathFileAccessError, path, kOpening,
+                      "a symbolic link; the door appends through none");
+  }
+  if (fd < 0) failWith(errno, path, kOpening);
+  FileHandle file(fd);
   std::string text(line);
   text += "\r\n";
   int err = writeAll(file.get(), text);

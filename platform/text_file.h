@@ -40,7 +40,8 @@ void checkReplaceable(const std::string& path);
 // root, a file without any write bit is read-only too. replaceFile refuses
 // such a file with kPermissionDenied.
 bool writableByMode(const std::string& path);
-// Appends one line and CR LF, creating the file when missing.
+// Appends one line and CR LF, creating the file when missing; never through a
+// symbolic link (kPathFileAccessError).
 void appendLine(const std::string& path, std::string_view line);
 
 }  // namespace nox

@@ -18,6 +18,7 @@ namespace {
 using Lines = std::vector<std::string>;
 namespace fs = std::filesystem;
 
+using testing::failureFrom;
 using testing::failureOf;
 
 std::vector<std::string> namesIn(const std::string& dir) {
@@ -136,6 +137,19 @@ TEST_F(TextFileTest, AppendCreatesThenNeverTruncates) {
   appendLine("NOX.ERR", "second");
   EXPECT_EQ(dir.read("nox.Err"), "first\r\nsecond\r\n");
   EXPECT_EQ(readLines("nox.err"), (Lines{"first", "second"}));
+}
+
+// nox.Err is the door's own: a link planted at its name is refused with 75
+// and what it points at stays as it was; a FIFO nobody reads fails at once.
+TEST_F(TextFileTest, AppendNeverGoesThroughALinkNorWaitsOnAFifo) {
+  dir.write("victim", "precious\r\n");
+  fs::create_symlink("victim", "nox.Err");
+  const DoorFailure refused = failureFrom([] { appendLine("nox.Err", "x"); });
+  EXPECT_EQ(refused.errorNumber, 75);
+  EXPECT_EQ(refused.systemText, "a symbolic link; the door appends through none");
+  EXPECT_EQ(dir.read("victim"), "precious\r\n");
+  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+  EXPECT_NE(failureOf([] { appendLine("pipe", "x"); }), 0);
 }
 
 TEST_F(TextFileTest, EndlessOrSilentSourcesNeverHang) {

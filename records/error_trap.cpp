@@ -10,7 +10,6 @@
 namespace nox {
 namespace {
 
-constexpr const char* kErrorLogName = "nox.Err";
 constexpr std::size_t kTabWidth = 14;
 
 struct NamedFailure {

@@ -88,6 +88,7 @@ void writeBulletinFiles(const PlayerTable& table, const std::string& colourPath,
                         const std::string& monoPath);
 // Shows and logs the failure, then ends the visit with exitFailure.
 [[noreturn]] void errorTrap(Records& r, int errorNumber);
+inline constexpr const char* kErrorLogName = "nox.Err";
 // The lines errorTrap shows for a failure, without line ends.
 std::vector<std::string> errorTrapTexts(int errorNumber);
 // The line errorTrap appends to "nox.Err"; the date starts in column 29.

@@ -1,17 +1,23 @@
 #pragma once
-// The door's error number a call fails with; 0 when it does not fail.
+// The failure a call throws, or its error number; number 0 when it does not
+// fail.
 #include "platform/door_failure.h"
 
 namespace nox::testing {
 
 template <typename F>
-int failureOf(F&& f) {
+DoorFailure failureFrom(F&& f) {
   try {
     f();
   } catch (const DoorFailure& failure) {
-    return failure.errorNumber;
+    return failure;
   }
-  return 0;
+  return DoorFailure(0);
+}
+
+template <typename F>
+int failureOf(F&& f) {
+  return failureFrom(f).errorNumber;
 }
 
 }  // namespace nox::testing
