@@ -85,7 +85,7 @@ DropFacts readDoorSys(const std::string& path) {
   f.local = line[1] == "COM0:";
   // Some BBSes write the port without its colon.
   f.port = comPortText(comPortText(line[1], ":"), "");
-  f.node = makeNameSafe(line[4]);
+  f.node = trimBlanks(makeNameSafe(line[4]));
   f.name = trimBlanks(line[10]);
   f.minutes = minutesFrom(leadingNumber(line[19]));
   f.graphics = upperCase(trimBlanks(line[20])) == "GR" ? colorGraphics : monoGraphics;
@@ -155,7 +155,7 @@ DropFacts readDoor32(const std::string& path) {
   f.name = alias.empty() ? trimBlanks(line[6]) : alias;
   f.minutes = minutesFrom(leadingNumber(line[9]));
   f.graphics = trimBlanks(line[10]) == "0" ? monoGraphics : colorGraphics;
-  f.node = makeNameSafe(line[11]);
+  f.node = trimBlanks(makeNameSafe(line[11]));
   f.port = "1";
   return f;
 }

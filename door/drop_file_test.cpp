@@ -211,9 +211,9 @@ TEST_F(DropFileTest, Dorinfo) {
           {"COM1: with colon kept",
            textFile(dorinfo("COM1:", "1"), 12),
            {"Ann Smith", 43, "COLOR", "COM1:", false}},
-          {"empty last name",
+          {"empty last name ends in the joining blank",
            textFile(dorinfo("COM1", "1", ""), 12),
-           {"Ann", 43, "COLOR", "1", false}},
+           {"Ann ", 43, "COLOR", "1", false}},
           {"short file", textFile({{4, "COM2"}}, 8), {"", -2, "COLOR", "2", false}},
       });
 }

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "door/door.h"
 #include "platform/random.h"
+#include "platform/text_rules.h"
 #include "tests/support/door_fixture.h"
 
 namespace nox::testing {
@@ -89,6 +91,67 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   "You Quit...Transformation back to Ned Farrow complete !"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// A drop file's lines, numbered from 1, each ended by CR LF.
+std::string dropFile(const std::map<int, std::string>& lines, int count) {
+  std::string text;
+  for (int n = 1; n <= count; ++n) {
+    const auto found = lines.find(n);
+    text += (found == lines.end() ? std::string() : found->second) + "\r\n";
+  }
+  return text;
+}
+
+struct ReturnCase {
+  const char* what;
+  const char* bbsType;
+  const char* dropFileName;
+  std::string dropFile;
+  std::string rowBefore;  // the caller's row in nox.dat before the visits; none when empty
+  std::string rowAfter;   // the only row besides the champion after them
+};
+
+// A caller logged on at the BBS console visits twice and quits from the main
+// menu: the name the drop file gives finds the row it was stored under.
+class ReturnVisitTest : public ::testing::TestWithParam<ReturnCase> {};
+
+TEST_P(ReturnVisitTest, TheDropFilesNameFindsItsRowEveryTime) {
+  const ReturnCase& c = GetParam();
+  TempDir dir;
+  const std::string champion = "\"CAPED CRUSADER\",\"03-01-1990\",\" 5000\"\r\n";
+  dir.write("Nox.cfg", std::string("THE CAVE\r\nSam\r\nSysop\r\n") + c.dropFileName +
+                           "\r\ncolor.ans\r\nmono.asc\r\nNO\r\nN\r\nU\r\n");
+  dir.write("board.txt", std::string(c.bbsType) + "\r\n");
+  dir.write(c.dropFileName, c.dropFile);
+  dir.write("nox.dat", champion + (c.rowBefore.empty() ? "" : c.rowBefore + "\r\n"));
+  for (int visit = 1; visit <= 2; ++visit) {
+    DoorFixture fx;
+    fx.console.pressKeys("\r\r\r\r4");
+    EXPECT_EQ(runDoor(fx.door, "Nox.cfg"), statusVisitEnded) << "visit " << visit;
+    EXPECT_EQ(fx.door.state.exitReason, exitQuit) << "visit " << visit;
+    EXPECT_EQ(dir.read("nox.dat"), champion + c.rowAfter + "\r\n") << "visit " << visit;
+  }
+}
+
+const std::string kMegabytes(5u << 20, 'M');
+const std::string kSixty = "ROBIN THE BOY WONDER OF GOTHAM CITY AND THE WHOLE WIDE WORLD";
+
+INSTANTIATE_TEST_SUITE_P(
+    NamesAsStored, ReturnVisitTest,
+    ::testing::Values(
+        ReturnCase{"DorinfoWithoutALastNameEndsInABlank", "QBBS", "DORINFO1.DEF",
+                   dropFile({{4, "COM0"}, {7, "JOHN"}, {10, "1"}, {12, "45"}}, 12),
+                   "\"JOHN \",\"03-14-1990\",\" 2500\"", "\"JOHN \",\"03-15-1990\",\" 2500\""},
+        // Several megabytes of name: nox.dat stays far below any read limit.
+        ReturnCase{"AHugeNameIsStoredCut", "GAP", "DOOR.SYS",
+                   dropFile({{1, "COM0:"}, {10, kMegabytes}, {19, "45"}, {20, "GR"}}, 20), "",
+                   "\"" + kMegabytes.substr(0, kLongestName) + "\",\"03-15-1990\",\" 1000\""},
+        // A row stored whole by an older door: the cut name still finds it.
+        ReturnCase{"ARowLongerThanTheCutIsStillItsCallers", "GAP", "DOOR.SYS",
+                   dropFile({{1, "COM0:"}, {10, kSixty}, {19, "45"}, {20, "GR"}}, 20),
+                   "\"" + kSixty + "\",\"03-14-1990\",\" 2500\"",
+                   "\"" + kSixty.substr(0, kLongestName) + "\",\"03-15-1990\",\" 2500\""}),
+    [](const auto& test) { return std::string(test.param.what); });
 
 // The door's own generator, with every fraction it gives kept.
 class KeptDraws : public Random {

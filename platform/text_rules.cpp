@@ -83,13 +83,14 @@ std::string upperCase(std::string_view text) {
 
 std::string makeNameSafe(std::string_view name) {
   std::string kept;
-  kept.reserve(name.size());
   for (const char c : name) {
+    if (kept.size() == kLongestName) break;
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 32 || byte == 127) continue;
     kept += c == '"' ? '\'' : c;
   }
-  return trimBlanks(kept);
+  if (kept.find_first_not_of(' ') == std::string::npos) return {};
+  return kept;
 }
 
 }  // namespace nox

@@ -80,14 +80,24 @@ TEST(UpperCase, TouchesLettersAToZOnly) {
   EXPECT_EQ(upperCase("caf\xe9"), "CAF\xe9");
 }
 
-TEST(MakeNameSafe, DropsControlsTurnsQuotesAndTrims) {
+TEST(MakeNameSafe, DropsControlsTurnsQuotesAndCutsButKeepsBlanks) {
+  const std::string longest(kLongestName, 'x');
   const std::pair<std::string, std::string> cases[] = {
-      {"  John Smith  ", "John Smith"},
+      {"John Smith", "John Smith"},
+      {"JOHN ", "JOHN "},
+      {" SMITH", " SMITH"},
       {"Jo\"hn\"", "Jo'hn'"},
       {std::string("A\x01\x1b[2Jb\x7f", 8) + "c", "A[2Jbc"},
-      {std::string("\r\n Ann \t", 8), "Ann"},
+      {std::string("\r\nAnn\t", 6), "Ann"},
       {std::string("N\0ame", 5), "Name"},
       {"Ren\xe9", "Ren\xe9"},
+      {longest, longest},
+      {longest + "y", longest},
+      {std::string(5u << 20, 'z'), std::string(kLongestName, 'z')},
+      {std::string(3, '\x01') + longest + "y", longest},
+      {std::string(kLongestName - 1, 'x') + "\"tail", std::string(kLongestName - 1, 'x') + "'"},
+      {" ", ""},
+      {std::string(" \t ", 3), ""},
       {"", ""},
   };
   for (const auto& [raw, safe] : cases) {

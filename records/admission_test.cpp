@@ -275,20 +275,21 @@ TEST_F(AdmitTest, BeatenPlayerWhoPlayedTodayIsRefusedFirst) {
 }
 
 // The drop file already hands over a safe name; a raw one must still land
-// safe, and the same caller must find that row on the next visit.
+// safe (its blanks are the layout's to trim), and the same caller must find
+// that row on the next visit.
 TEST_F(AdmitTest, AnUnsafeNameIsStoredSafeAndFoundAgain) {
   givenPlayers({});
   r.state.userName = " Bob \"The\x1b[2J Bat\" ";
   loadPlayerFile(r);
   admitPlayer(r);
-  EXPECT_EQ(r.table.slot(2).name, "Bob 'The[2J Bat'");
+  EXPECT_EQ(r.table.slot(2).name, " Bob 'The[2J Bat' ");
   saveRecords(r);
 
   Records next(console, serial, clock);
   next.state.userName = r.state.userName;
   loadPlayerFile(next);
   EXPECT_EQ(next.player.slot, 2);
-  EXPECT_EQ(next.player.name, "Bob 'The[2J Bat'");
+  EXPECT_EQ(next.player.name, " Bob 'The[2J Bat' ");
 }
 
 TEST_F(AdmitTest, CallerWithoutANamePlaysWithoutARow) {

@@ -11,13 +11,13 @@ namespace nox {
 namespace {
 
 // Dates and score texts reach other callers' screens too; bytes that would
-// break the format or a terminal are dropped. A score text that needed it is
-// rewritten from its value.
+// break the format or a terminal are dropped, blanks around a date too. A
+// score text that needed it is rewritten from its value.
 PlayerEntry cleanEntry(PlayerEntry raw) {
   PlayerEntry entry;
   entry.name = makeNameSafe(raw.name);
-  entry.lastPlayed = makeNameSafe(raw.lastPlayed);
-  const bool scoreClean = makeNameSafe(raw.scoreText) == trimBlanks(raw.scoreText);
+  entry.lastPlayed = trimBlanks(makeNameSafe(raw.lastPlayed));
+  const bool scoreClean = trimBlanks(makeNameSafe(raw.scoreText)) == trimBlanks(raw.scoreText);
   entry.scoreText = scoreClean ? std::move(raw.scoreText) : numberText(scoreValue(raw.scoreText));
   return entry;
 }
