@@ -1,9 +1,13 @@
+#include <unistd.h>
+
 #include <cstdio>
 #include <iostream>
+#include <ostream>
 #include <string>
 
 #include "door/door.h"
 #include "door/options.h"
+#include "platform/exact_output.h"
 #include "platform/signals.h"
 #include "platform/standard_error.h"
 
@@ -21,7 +25,10 @@ int main(int argc, char** argv) {
   {
     nox::Door door(*console, *serial, clock, random);
     door.charset = settings.charset;
-    door.shellOutput = &std::cout;
+    // The shell's line may still be cooked: the trap's CR LF must not double.
+    nox::ExactOutputBuffer shellBuffer(STDOUT_FILENO);
+    std::ostream shell(&shellBuffer);
+    door.shellOutput = &shell;
     if (!nox::standardErrorIsCallersLine()) door.separateError = &std::cerr;
     status = nox::runDoor(door, nox::commandTail(args));
     consoleProblem = door.consoleProblem;

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/line_settings.h"
 #include "tests/support/other_user.h"
 #include "tests/support/pty_door.h"
 #include "tests/support/run_command.h"
@@ -126,20 +127,27 @@ std::vector<std::string> logLines(const TempDir& dir) {
   return lines;
 }
 
-// A caller on the pty sees the early failure, the sysop finds it in the log.
+// A caller on the pty sees the early failure with exactly CR LF line ends,
+// however the BBS left the line (a cooked one would make them CR CR LF), and
+// the line keeps those settings; the sysop finds the failure in the log.
 TEST(ReportsEndToEnd, EarlyFailureReachesTheCallerOnThePty) {
-  TempDir dir;
-  PtyDoor door(dir.path(), {NOXMAN_BINARY, {"nosuch.cfg"}, {}, true, testing::LineSetUp::raw});
-  const std::optional<int> status = door.waitExit(kExitBoundMs);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(WEXITSTATUS(*status), 1);
-  EXPECT_EQ(door.received(), kTrapTexts53);
-  EXPECT_NE(door.errors().find("noxman: error 53"), std::string::npos) << door.errors();
-  const std::vector<std::string> log = logLines(dir);
-  ASSERT_EQ(log.size(), 2u);
-  EXPECT_NE(log[0].find("failure: error 53 (file not found): open for reading \"NOSUCH.CFG\""),
-            std::string::npos);
-  EXPECT_NE(log[1].find("visit end: exit 0 (failure)"), std::string::npos);
+  for (const testing::LineSetUp setUp :
+       {testing::LineSetUp::raw, testing::LineSetUp::cooked, testing::LineSetUp::fresh}) {
+    SCOPED_TRACE(static_cast<int>(setUp));
+    TempDir dir;
+    PtyDoor door(dir.path(), {NOXMAN_BINARY, {"nosuch.cfg"}, {}, true, setUp});
+    const std::optional<int> status = door.waitExit(kExitBoundMs);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    EXPECT_EQ(door.received(), kTrapTexts53);
+    EXPECT_TRUE(testing::sameSettings(door.lineSettings(), door.settingsAtStart()));
+    EXPECT_NE(door.errors().find("noxman: error 53"), std::string::npos) << door.errors();
+    const std::vector<std::string> log = logLines(dir);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_NE(log[0].find("failure: error 53 (file not found): open for reading \"NOSUCH.CFG\""),
+              std::string::npos);
+    EXPECT_NE(log[1].find("visit end: exit 0 (failure)"), std::string::npos);
+  }
 }
 
 // A port text that names no port: the caller is sent nothing, as always, but
