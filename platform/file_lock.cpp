@@ -83,7 +83,6 @@ FileLock::FileLock(const std::string& guardedPath, LockUse use, const LockWait& 
   fd_ = openDirectory(dir);
   Clock& clock = wait.clock;
   const std::int64_t start = clock.monotonicMs();
-  std::int64_t giveUpAt = wait.callerGone ? INT64_MAX : start + wait.graceMs;
   bool told = false;
   // A save takes milliseconds: the first retries come soon, later ones
   // less often.
@@ -94,7 +93,7 @@ FileLock::FileLock(const std::string& guardedPath, LockUse use, const LockWait& 
       failWith(err, dir, "lock");
     }
     const std::int64_t now = clock.monotonicMs();
-    if (giveUpAt == INT64_MAX && wait.callerGone()) giveUpAt = now + wait.graceMs;
+    const std::int64_t giveUpAt = wait.giveUpAtMs();
     if (now >= giveUpAt) return;
     if (!told && wait.tellAfterMs > 0 && now - start >= wait.tellAfterMs && wait.tell) {
       told = true;
@@ -102,10 +101,15 @@ FileLock::FileLock(const std::string& guardedPath, LockUse use, const LockWait& 
                 lockHolders(guardedPath));
     }
     clock.sleepMs(std::min(pauseMs, giveUpAt - now));
-    pauseMs = std::min<std::int64_t>(pauseMs * 2, 20);
+    pauseMs = std::min<std::int64_t>(pauseMs * 2, 5);
   }
   held_ = true;
   if (told) wait.tell(guardedPath + ": got the lock after " + seconds(clock.monotonicMs() - start));
+}
+
+LockWait patientWait(Clock& clock, int patienceMs) {
+  const std::int64_t giveUpAt = clock.monotonicMs() + patienceMs;
+  return {clock, [giveUpAt] { return giveUpAt; }, 0, nullptr};
 }
 
 FileLock::FileLock(FileLock&& other) noexcept : fd_(other.fd_), held_(other.held_) {

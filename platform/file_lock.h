@@ -15,24 +15,23 @@ namespace nox {
 
 enum class LockUse { read, write };
 
+inline constexpr std::int64_t kWaitOn = INT64_MAX;
+
 // How long a wait for the lock may last, with time from clock.
 struct LockWait {
   Clock& clock;
-  // Once this says the caller has gone, the wait lasts at most graceMs more.
-  // Without it the whole wait is graceMs (a sysop's command must not hang
-  // behind a stuck node).
-  std::function<bool()> callerGone;
-  int graceMs = 0;
+  // When to give up, on the monotonic clock; asked before every retry, so
+  // the answer may change while the wait goes on (kWaitOn: not yet known).
+  std::function<std::int64_t()> giveUpAtMs;
   // After tellAfterMs of waiting (0: never) tell gets one line naming the
   // holder, and another once the lock is had.
   int tellAfterMs = 0;
   std::function<void(const std::string&)> tell;
 };
 
-// A wait of patienceMs at most that tells nothing.
-inline LockWait patientWait(Clock& clock, int patienceMs) {
-  return {clock, nullptr, patienceMs, 0, nullptr};
-}
+// A wait of patienceMs at most that tells nothing: a sysop's command must
+// not hang behind a stuck node.
+LockWait patientWait(Clock& clock, int patienceMs);
 
 class FileLock {
  public:

@@ -92,7 +92,12 @@ TEST_F(FileLockTest, AWaitEndsTheGraceAfterTheCallerHasGone) {
   Holder stuck(LockUse::write);
   const std::int64_t start = clock.nowMs;
   std::vector<std::string> told;
-  const LockWait wait{clock, [&] { return clock.nowMs - start >= 10'000; }, 2000, 3000,
+  std::int64_t goneAt = -1;
+  const auto giveUpAt = [&] {
+    if (goneAt < 0 && clock.nowMs - start >= 10'000) goneAt = clock.nowMs;
+    return goneAt < 0 ? kWaitOn : goneAt + 2000;
+  };
+  const LockWait wait{clock, giveUpAt, 3000,
                       [&](const std::string& line) { told.push_back(line); }};
   const FileLock lock("nox.dat", LockUse::read, wait);
   EXPECT_FALSE(lock.held());
@@ -107,7 +112,7 @@ TEST_F(FileLockTest, AWaitThatGetsTheLockSaysHowLongItTook) {
   Holder slow(LockUse::write);
   const std::int64_t start = clock.nowMs;
   std::vector<std::string> told;
-  const LockWait wait{clock, [] { return false; }, 2000, 3000,
+  const LockWait wait{clock, [] { return kWaitOn; }, 3000,
                       [&](const std::string& line) {
                         told.push_back(line);
                         slow.letGo();
@@ -119,11 +124,14 @@ TEST_F(FileLockTest, AWaitThatGetsTheLockSaysHowLongItTook) {
   EXPECT_EQ(told[1], "nox.dat: got the lock after 3 s");
 }
 
-TEST_F(FileLockTest, ACallerGoneBeforeTheWaitHasTheGraceFromItsStart) {
+TEST_F(FileLockTest, AWaitPastItsEndStillTriesOnce) {
+  const LockWait over{clock, [&] { return clock.nowMs - 1; }, 0, nullptr};
+  EXPECT_TRUE(FileLock("nox.dat", LockUse::write, over).held());
   Holder stuck(LockUse::read);
   const std::int64_t start = clock.nowMs;
-  const LockWait wait{clock, [] { return true; }, 2000, 0, nullptr};
-  EXPECT_FALSE(FileLock("nox.dat", LockUse::write, wait).held());
+  EXPECT_FALSE(FileLock("nox.dat", LockUse::write, over).held());
+  EXPECT_EQ(clock.nowMs, start) << "no wait at all";
+  EXPECT_FALSE(FileLock("nox.dat", LockUse::write, patientWait(clock, 2000)).held());
   EXPECT_GE(clock.nowMs - start, 2000);
   EXPECT_LE(clock.nowMs - start, 2040);
 }

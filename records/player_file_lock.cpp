@@ -18,10 +18,15 @@ bool callerGone(Records& r) {
          (!r.state.localMode && r.serial.serialCarrierLost() != 0);
 }
 
+std::int64_t giveUpAt(Records& r) {
+  if (r.callerGoneAtMs < 0 && callerGone(r)) r.callerGoneAtMs = r.clock.monotonicMs();
+  return r.callerGoneAtMs < 0 ? kWaitOn : r.callerGoneAtMs + kLockGraceMs;
+}
+
 }  // namespace
 
 FileLock lockPlayerFile(Records& r, LockUse use) {
-  const LockWait wait{r.clock, [&r] { return callerGone(r); }, kLockGraceMs, kLongLockWaitMs,
+  const LockWait wait{r.clock, [&r] { return giveUpAt(r); }, kLongLockWaitMs,
                       [&r](const std::string& line) { tell(r, line); }};
   FileLock lock(kPlayerFileName, use, wait);
   if (!lock.held()) {

@@ -52,6 +52,9 @@ struct Records : Terminal {
   CurrentPlayer player;
   // saveRecords wrote nox.dat at least once in this run.
   bool scoreSaved = false;
+  // When a wait for the lock first found the caller gone (-1: never). The
+  // grace after it is one for the whole run, however many waits follow.
+  std::int64_t callerGoneAtMs = -1;
   // Where lines for the sysop go (the door's own log); nowhere when empty.
   std::function<void(const std::string&)> tellSysop;
   std::optional<ReservedRow> reservedRow;
