@@ -8,14 +8,21 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/clock.h"
+#include "records/records.h"
+#include "tests/support/failure_of.h"
+#include "tests/support/fakes.h"
 #include "tests/support/other_user.h"
 #include "tests/support/run_command.h"
 #include "tests/support/syscall_stop.h"
@@ -56,17 +63,16 @@ void PrintTo(const Case& c, std::ostream* out) {
   *out << c.what;
 }
 
-class SaveStops : public ::testing::TestWithParam<Case> {
+// A door directory of a BBS for a caller ANN, who has played before.
+class BbsDoor : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const std::string why = testing::whyNoOtherUsers(); !why.empty()) GTEST_SKIP() << why;
+  void layOut(const Case& c) {
     fs::permissions(dir.path(), fs::perms::all);
     // The build may sit where the door's user cannot reach it.
     fs::copy_file(NOXMAN_BINARY, program);
     fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                  fs::perms::others_read | fs::perms::others_exec);
     fs::create_directory(door);
-    const Case& c = GetParam();
     const uid_t dirOwner = c.inPlace ? kBbsUser : kDoor.uid;
     ASSERT_EQ(::chown(door.c_str(), dirOwner, kBbsGroup), 0);
     ASSERT_EQ(::chmod(door.c_str(), 0755), 0);
@@ -108,7 +114,7 @@ class SaveStops : public ::testing::TestWithParam<Case> {
                            kDoor,
                            {kSavedFiles[0], kSavedFiles[1], kSavedFiles[2]},
                            step,
-                           true};
+                           "nox.dat"};
     return testing::runTraced(run);
   }
 
@@ -116,6 +122,14 @@ class SaveStops : public ::testing::TestWithParam<Case> {
   const fs::path door = dir.path() / "door";
   const fs::path program = dir.path() / "noxman";
   std::map<std::string, std::string> old_;
+};
+
+class SaveStops : public BbsDoor, public ::testing::WithParamInterface<Case> {
+ protected:
+  void SetUp() override {
+    if (const std::string why = testing::whyNoOtherUsers(); !why.empty()) GTEST_SKIP() << why;
+    layOut(GetParam());
+  }
 };
 
 TEST_P(SaveStops, EveryStepLeavesTheOldTextOrTheNew) {
@@ -153,6 +167,139 @@ TEST_P(SaveStops, EveryStepLeavesTheOldTextOrTheNew) {
   }
   EXPECT_EQ(stoppedIn.size(), std::size(kSavedFiles));
   std::cout << whole.steps << " steps, each stopped at once\n";
+}
+
+// Readers that start while a node stands in the middle of its in-place save
+// (its room claimed, its text not yet written): the start-up's load, --check
+// and --scores wait for the save and then read the new text.
+TEST_F(BbsDoor, ReadsStartedDuringAnInPlaceSaveWaitForIt) {
+  if (const std::string why = testing::whyNoOtherUsers(); !why.empty()) GTEST_SKIP() << why;
+  layOut({"InPlaceGrowing", true, "1-1-90", "old\r\n"});
+  const std::string today = SystemClock().dateText();
+  std::future<int> load;
+  std::future<testing::CommandResult> check, scores;
+  std::vector<const char*> doneWhileHeld;
+  PlayerTable loaded;
+  layDownOldFiles();
+  testing::TracedRun run{
+      {program.string(), "Nox.cfg"},
+      door,
+      dir.path() / "out.txt",
+      kDoor,
+      {"nox.dat"},
+      0,
+      "nox.dat",
+      3,
+      [&] {
+        load = std::async(std::launch::async, [&] {
+          testing::FakeConsole console;
+          testing::FakeSerial serial;
+          testing::FakeClock clock;
+          Records reader(console, serial, clock);
+          const int number = testing::failureOf([&] { loadPlayerFile(reader); });
+          loaded = reader.table;
+          return number;
+        });
+        const std::string here = "cd " + shellQuoted(door) + " && ";
+        const auto noxman = [&](const std::string& args) {
+          return std::async(std::launch::async, [=, this] {
+            return testing::runCommand(here + shellQuoted(program) + " " + args + " 2>&1");
+          });
+        };
+        check = noxman("--check Nox.cfg");
+        scores = noxman("--scores Nox.cfg");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const auto ready = std::chrono::milliseconds(0);
+        if (load.wait_for(ready) == std::future_status::ready) {
+          doneWhileHeld.push_back("the load");
+        }
+        if (check.wait_for(ready) == std::future_status::ready) {
+          doneWhileHeld.push_back("--check");
+        }
+        if (scores.wait_for(ready) == std::future_status::ready) {
+          doneWhileHeld.push_back("--scores");
+        }
+      }};
+  testing::TracedEnd end;
+  // The load in this process reads nox.dat where it stands.
+  fs::current_path(door);
+  try {
+    end = testing::runTraced(run);
+  } catch (const std::runtime_error& e) {
+    GTEST_SKIP() << "cannot trace the door here: " << e.what();
+  }
+  ASSERT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0) << end.status;
+  ASSERT_TRUE(load.valid()) << "the node never reached its third step";
+  load.wait();
+  fs::current_path(dir.path());
+  EXPECT_EQ(doneWhileHeld, std::vector<const char*>{}) << "read while the save stood half done";
+  EXPECT_EQ(load.get(), 0);
+  EXPECT_EQ(loaded.lastSlot, 4);
+  EXPECT_EQ(loaded.slot(2).name, "CARL") << "ranked by the save";
+  EXPECT_EQ(loaded.slot(3).lastPlayed, today);
+  const testing::CommandResult checked = check.get();
+  EXPECT_NE(checked.output.find("ok    nox.dat: loads, 3 players"), std::string::npos)
+      << checked.output;
+  const testing::CommandResult scored = scores.get();
+  EXPECT_EQ(scored.status, 0) << scored.output;
+  EXPECT_LT(scored.output.find("CARL"), scored.output.find("ANN")) << scored.output;
+}
+
+// A sysop removes a player while a quitting node stands before its first
+// bulletin write: the node writes the bulletins from the table it saved
+// under the lock it still holds, and the removal, which waits for it, lands
+// after it; nothing brings the player back.
+TEST(SaveStopsBesideTheSysop, ARemovalBesideAQuittingNodeStaysOutOfTheBulletins) {
+  TempDir dir;
+  const fs::path door = dir.path();
+  const std::string today = SystemClock().dateText();
+  testing::writeBytes(door / "nox.dat", record("CHAMP", today, " 5000") +
+                                            record("ANN", "03-01-1990", " 500") +
+                                            record("CHEATER", "03-01-1990", " 99000"));
+  testing::writeBytes(
+      door / "Nox.cfg",
+      "Test BBS\r\nSy\r\nOp\r\nDOOR.SYS\r\ncolor.scr\r\nmono.bbs\r\nNO\r\nN\r\nU\r\n");
+  testing::writeBytes(door / "board.txt", "GAP\r\n");
+  std::string doorSys;
+  for (int line = 1; line <= 25; ++line) {
+    doorSys += line == 1 ? "COM0:" : line == 10 ? "ANN" : line == 19 ? "30" : "0";
+    doorSys += "\r\n";
+  }
+  testing::writeBytes(door / "DOOR.SYS", doorSys);
+  std::future<testing::CommandResult> removal;
+  bool waitedForTheNode = false;
+  testing::TracedRun run{{NOXMAN_BINARY, "Nox.cfg"},
+                         door,
+                         door / "out.txt",
+                         std::nullopt,
+                         {"color.scr"},
+                         0,
+                         "nox.dat",
+                         1,
+                         [&] {
+                           removal = std::async(std::launch::async, [&] {
+                             return testing::runCommand(shellQuoted(NOXMAN_BINARY) +
+                                                        " --remove-player CHEATER Nox.cfg 2>&1");
+                           });
+                           waitedForTheNode = removal.wait_for(std::chrono::milliseconds(500)) ==
+                                              std::future_status::timeout;
+                         }};
+  testing::TracedEnd end;
+  try {
+    end = testing::runTraced(run);
+  } catch (const std::runtime_error& e) {
+    GTEST_SKIP() << "cannot trace the door here: " << e.what();
+  }
+  ASSERT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0) << end.status;
+  ASSERT_TRUE(removal.valid()) << "the node never reached its bulletin";
+  const testing::CommandResult removed = removal.get();
+  EXPECT_EQ(removed.status, 0) << removed.output;
+  EXPECT_TRUE(waitedForTheNode) << "the removal ran while the node wrote its bulletins";
+  for (const char* name : kSavedFiles) {
+    const std::string bytes = testing::bytesOf(door / name);
+    EXPECT_EQ(bytes.find("CHEATER"), std::string::npos) << name << ":\n" << bytes;
+    EXPECT_NE(bytes.find("ANN"), std::string::npos) << name << ":\n" << bytes;
+  }
 }
 
 const std::string kLongBulletin(3000, 'x');

@@ -163,7 +163,12 @@ class Tracer {
         info.op != PTRACE_SYSCALL_INFO_ENTRY) {
       return;
     }
-    if (run_.terminateAtFirstWait && touched_ && !terminated_ && waitsAWhile(pid_, info)) {
+    const bool openAt = info.entry.nr == SYS_openat;
+    if (!opened_ && !run_.terminateAfterOpening.empty() && openAt &&
+        stringAt(pid_, info.entry.args[1]).find(run_.terminateAfterOpening) != std::string::npos) {
+      opened_ = true;
+    }
+    if (opened_ && !terminated_ && waitsAWhile(pid_, info)) {
       terminated_ = true;
       ::kill(pid_, SIGTERM);
       return;
@@ -180,10 +185,11 @@ class Tracer {
       }
     }
     if (!names(run_.files, path)) return;
-    touched_ = true;
     const bool opening = std::strcmp(call->name, "open") == 0;
     if (opening && !opensForWriting(info.entry.args[call->argument + 1])) return;
-    if (++end_.steps != run_.killAtStep) return;
+    ++end_.steps;
+    if (end_.steps == run_.holdAtStep && run_.whileHeld) run_.whileHeld();
+    if (end_.steps != run_.killAtStep) return;
     end_.killedAt = std::string(call->name) + " " + path;
     ::kill(pid_, SIGKILL);
   }
@@ -191,7 +197,7 @@ class Tracer {
   const TracedRun& run_;
   pid_t pid_;
   TracedEnd end_;
-  bool touched_ = false;
+  bool opened_ = false;
   bool terminated_ = false;
 };
 

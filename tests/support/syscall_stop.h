@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,9 +25,14 @@ struct TracedRun {
   // or mode, a rename or an unlink.
   std::vector<std::string> files;
   int killAtStep = 0;  // 1 for the first step; 0 lets it run to its end
-  // SIGTERM at the first wait of more than no time once a file was opened:
-  // a visit told to end at its first screen, which then saves.
-  bool terminateAtFirstWait = false;
+  // SIGTERM at the first wait of more than no time once a file whose path
+  // contains this was opened (empty: never): a visit told to end at its
+  // first screen, which then saves.
+  std::string terminateAfterOpening;
+  // Instead of a kill: at this step whileHeld runs while the program stands
+  // stopped before it, then the program goes on.
+  int holdAtStep = 0;
+  std::function<void()> whileHeld;
 };
 
 struct TracedEnd {
