@@ -1,12 +1,14 @@
 #pragma once
 // The one object of a run, the start-up sequence and the shutdown path.
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "game/game.h"
+#include "platform/live_file.h"
 
 namespace nox {
 
@@ -35,6 +37,9 @@ struct Door : Game {
   // Why a LOCAL game could not begin: the terminal cannot show the screen.
   std::string consoleProblem;
   CloseWaits closeWaits;
+  // This visit's record among the visits running now (door/presence.h),
+  // from before the title to the end; empty when it could not be made.
+  std::optional<LiveFile> presence;
 };
 
 // Program status of a run.

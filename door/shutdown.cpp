@@ -11,7 +11,7 @@ namespace {
 
 bool keepsRecords(ExitReason reason) {
   return reason != exitFailure && reason != exitNoRoom && reason != exitOncePerDay &&
-         reason != exitSysopRecall;
+         reason != exitPlayingElsewhere && reason != exitSysopRecall;
 }
 
 void offerScoreBoard(Door& d) {
@@ -36,8 +36,9 @@ void closingText(Door& d) {
 // Endings whose closing text follows no pause prompt: without a moment's
 // hold the BBS would draw its own screen over them at once.
 bool endsUnread(ExitReason reason) {
-  return reason == exitNoRoom || reason == exitOncePerDay || reason == exitIdle ||
-         reason == exitTimeUp || reason == exitSysopRecall || reason == exitBeaten;
+  return reason == exitNoRoom || reason == exitOncePerDay || reason == exitPlayingElsewhere ||
+         reason == exitIdle || reason == exitTimeUp || reason == exitSysopRecall ||
+         reason == exitBeaten;
 }
 
 // Keys typed now are thrown away; a hang-up ends the hold at once.

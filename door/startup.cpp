@@ -1,5 +1,8 @@
+#include <unistd.h>
+
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -7,6 +10,7 @@
 #include "door/config.h"
 #include "door/door.h"
 #include "door/drop_file.h"
+#include "door/presence.h"
 #include "door/visit_log.h"
 #include "platform/charset_probe.h"
 #include "platform/door_failure.h"
@@ -91,6 +95,47 @@ void chooseCallerCharset(Door& d) {
   }
 }
 
+[[noreturn]] void refuseSecondVisit(Door& d, const VisitRecord& other) {
+  logLine(d, "refused: " + quotedText(other.name) + " is playing on " + nodeWords(other.node) +
+                 " now (process " + std::to_string(other.pid) + ")");
+  if (!playsWithoutLimit(d.state.playLimit)) refuseOncePerDay(d);
+  sendLine(d);
+  sendLineIn(d, Colour::white,
+             "                        You are already playing on " + nodeWords(other.node) + ".");
+  endVisit(d, exitPlayingElsewhere);
+}
+
+// Before the title: a caller playing on another node now is refused there;
+// otherwise the visit is recorded among those running. Where no record can
+// be made the visit plays on unrecorded, and the log says so.
+void enterPresence(Door& d) {
+  const DoorState& s = d.state;
+  std::optional<VisitRecord> other;
+  try {
+    const Presence presence(true, patientWait(d.clock, kPresencePatienceMs));
+    if (!presence.held()) {
+      logLine(d, std::string("presence: ") + kPresenceDirName + " stayed locked by " +
+                     lockHolders(std::string(kPresenceDirName) + "/.") +
+                     "; this visit is not recorded");
+      return;
+    }
+    other = presence.playing(s.userName);
+    if (!other) {
+      const VisitRecord self{visitNode(s),
+                             s.userName,
+                             s.minutesLeft,
+                             d.traps.nextTickMs,
+                             d.clock.dateText() + " " + d.clock.timeText(),
+                             ::getpid()};
+      d.presence.emplace(presence.enter(self));
+    }
+  } catch (const DoorFailure& failure) {
+    logLine(d, "presence: " + failureText(failure) + "; this visit is not recorded");
+    return;
+  }
+  if (other) refuseSecondVisit(d, *other);
+}
+
 void startUp(Door& d) {
   DoorState& s = d.state;
   if (!localCommandLine(s)) {
@@ -115,6 +160,7 @@ void startUp(Door& d) {
   if (!s.localMode && d.serial.serialCarrierLost() != 0) fastExit(d);
   chooseCallerCharset(d);
   drawStatusLine(d);
+  enterPresence(d);
   loadPlayerFile(d);
 }
 
@@ -172,7 +218,8 @@ std::string_view releaseWords(RowRelease release) {
   return {};
 }
 
-// A visit that saved nothing gives back the row its admission reserved.
+// A visit that saved nothing gives back the row its admission reserved,
+// then leaves the visits running.
 void leaveTheDoor(Door& d) {
   if (!d.scoreSaved && d.reservedRow) {
     const std::string name = d.reservedRow->row.name;
@@ -184,6 +231,7 @@ void leaveTheDoor(Door& d) {
       reportFailure(d, failureOfCurrentException());
     }
   }
+  d.presence.reset();
 }
 
 enum class Outcome { visitEnded, fastExit, noConsole, endAtOnce };

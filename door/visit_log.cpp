@@ -43,6 +43,7 @@ constexpr Named kExitWords[] = {
     {exitFailure, "failure"},
     {exitNoRoom, "no room in the player table"},
     {exitOncePerDay, "already played today"},
+    {exitPlayingElsewhere, "already playing on another node"},
     {exitQuit, "quit"},
     {exitBeaten, "beaten"},
     {exitEndOfDay, "end of the day"},

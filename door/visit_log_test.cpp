@@ -122,8 +122,8 @@ TEST(VisitLogTest, EarlyFailuresShowOnStandardOutputAndAreLoggedWithTheirFile) {
 }
 
 // A visit that ended well: its start with the drop file's facts, its end;
-// nothing for the shell. The only file it adds to what it always wrote is
-// nox.log.
+// nothing for the shell. What it adds to what it always wrote is nox.log and
+// the directory of the visits running, empty once it has ended.
 TEST(VisitLogTest, AGoodVisitLogsItsStartAndEnd) {
   LoggedRun r;
   writeCaveDoor(r.dir, "45");
@@ -138,7 +138,8 @@ TEST(VisitLogTest, AGoodVisitLogsItsStartAndEnd) {
   EXPECT_EQ(log[1], "visit end: exit 7 (idle), 3 minutes played, score saved");
   EXPECT_EQ(r.out.str() + r.err.str(), "");
   EXPECT_EQ(r.files(), (Files{"Nox.cfg", "board.txt", "DOOR.SYS", "nox.dat", "color.ans",
-                              "mono.asc", "nox.log"}));
+                              "mono.asc", "nox.log", "nox.who"}));
+  EXPECT_TRUE(fs::is_empty(r.dir.path() / "nox.who"));
 }
 
 TEST(VisitLogTest, LocalVisitAndFastExitAreLogged) {

@@ -75,6 +75,12 @@ LiveDirectory::LiveDirectory(const std::string& dir, bool create, const LockWait
   }
 }
 
+LiveDirectory::LiveDirectory(LiveDirectory&& other) noexcept
+    : path_(std::move(other.path_)), fd_(other.fd_), lock_(std::move(other.lock_)) {
+  other.fd_ = -1;
+  other.lock_.reset();
+}
+
 LiveDirectory::~LiveDirectory() {
   lock_.reset();
   if (fd_ >= 0) ::close(fd_);

@@ -46,8 +46,10 @@ class LiveDirectory {
   // dir among them, throw DoorFailure.
   LiveDirectory(const std::string& dir, bool create, const LockWait& wait);
   ~LiveDirectory();
+  LiveDirectory(LiveDirectory&& other) noexcept;
   LiveDirectory(const LiveDirectory&) = delete;
   LiveDirectory& operator=(const LiveDirectory&) = delete;
+  LiveDirectory& operator=(LiveDirectory&&) = delete;
 
   bool exists() const { return fd_ >= 0; }
   // Whether the lock was had in time; the calls below need it.

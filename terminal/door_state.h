@@ -10,6 +10,8 @@ enum ExitReason : std::int16_t {
   exitFailure = 0,
   exitNoRoom = 1,
   exitOncePerDay = 2,
+  // The same caller is playing on another node now.
+  exitPlayingElsewhere = 3,
   exitQuit = 4,
   exitBeaten = 5,
   exitEndOfDay = 6,
