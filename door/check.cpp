@@ -1,11 +1,13 @@
 #include "door/check.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "door/config.h"
 #include "door/drop_file.h"
+#include "door/presence.h"
 #include "door/visit_log.h"
 #include "game/instructions.h"
 #include "platform/clock.h"
@@ -280,6 +282,31 @@ void checkOwnLogs(Findings& f) {
   }
 }
 
+// Where each visit records that it runs. Without it visits play on, but
+// unrecorded.
+void checkVisitsDirectory(Findings& f, bool doorDirectoryWritable) {
+  const std::string text = "visits directory " + quotedText(wholePath(kPresenceDirName));
+  constexpr std::string_view kUnrecorded =
+      "visits are not recorded, so --who sees none and a caller may play on two nodes at once";
+  struct stat st {};
+  if (::lstat(kPresenceDirName, &st) != 0) {
+    if (doorDirectoryWritable) {
+      f.ok(text + ": not there yet - the first visit makes it");
+    } else {
+      f.warn(text +
+             ": not there, and the door directory cannot be written - make it, writable "
+             "for the door's user; until then " +
+             std::string(kUnrecorded));
+    }
+  } else if (!S_ISDIR(st.st_mode)) {
+    f.warn(text + ": not a directory - " + std::string(kUnrecorded));
+  } else if (::access(kPresenceDirName, W_OK | X_OK) != 0) {
+    f.warn(text + ": cannot be written - " + std::string(kUnrecorded));
+  } else {
+    f.ok(text + ": can be written");
+  }
+}
+
 }  // namespace
 
 int checkSetUp(const std::string& configArgument, std::string_view today, std::ostream& out) {
@@ -302,7 +329,8 @@ int checkSetUp(const std::string& configArgument, std::string_view today, std::o
   checkPlayerFile(f);
   checkInstructions(f);
   const std::string here = fs::current_path().string();
-  if (::access(".", W_OK | X_OK) == 0) {
+  const bool doorDirectoryWritable = ::access(".", W_OK | X_OK) == 0;
+  if (doorDirectoryWritable) {
     f.ok("door directory " + quotedText(here) + ": can be written");
   } else {
     // The save rewrites nox.dat in place there; only new files cannot be made.
@@ -311,6 +339,7 @@ int checkSetUp(const std::string& configArgument, std::string_view today, std::o
            "written only when they are there already and may be written");
   }
   checkOwnLogs(f);
+  checkVisitsDirectory(f, doorDirectoryWritable);
   if (fileExists(kPlayerFileName)) checkWritable(f, "player file", kPlayerFileName);
   if (configured) {
     checkWritable(f, "colour bulletin", s.colorBulletinPath);

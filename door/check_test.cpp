@@ -88,6 +88,7 @@ TEST(CheckTest, EachSetUpGivesItsFindingsAndWritesNothing) {
         "ok    nox.dat: loads, 2 players, champion \"ANN\" with 9000, this month began 03-01-1990",
         "ok    nox.txt: 2 lines for the instructions screen",
         "ok    door directory \"%\": can be written",
+        "ok    visits directory \"%/nox.who\": not there yet - the first visit makes it",
         "ok    colour bulletin \"%/color.ans\": can be written", "0 failures, 0 warnings"}},
       {"configuration named in other letters, as the BBS hands it in capitals",
        {},
@@ -205,6 +206,13 @@ TEST(CheckTest, EachSetUpGivesItsFindingsAndWritesNothing) {
        "Nox.cfg",
        1,
        {"warn  drop file: its name is not DOOR.SYS - does BOARD.TXT name the right BBS type?"}},
+      {"a file where the visits' directory goes",
+       {{"nox.who", "planted\r\n"}},
+       "Nox.cfg",
+       0,
+       {"warn  visits directory \"%/nox.who\": not a directory - visits are not recorded, so "
+        "--who sees none and a caller may play on two nodes at once",
+        "0 failures, 1 warning"}},
       {"local game",
        {{"Nox.cfg", ""}, {"DOOR.SYS", ""}},
        "local",
@@ -281,15 +289,22 @@ TEST(CheckTest, ADirectoryTheDoorMayNotWriteIsAWarning) {
   }
   ASSERT_EQ(::chown(".", 4100, 4100), 0);
   ASSERT_EQ(::chmod(".", 0755), 0);
-  const std::string warning = "warn  door directory \"" + fs::current_path().string() +
-                              "\": cannot be written - nox.dat is rewritten in place";
+  const std::string here = fs::current_path().string();
+  const std::string warnings[] = {
+      "warn  door directory \"" + here + "\": cannot be written - nox.dat is rewritten in place",
+      "warn  visits directory \"" + here +
+          "/nox.who\": not there, and the door directory cannot be written - make it, writable "
+          "for the door's user",
+  };
   const int verdict = testing::runAs({4200, 4200, {}}, [&] {
     std::ostringstream out;
     const int status = checkSetUp("Nox.cfg", "03-15-1990", out);
-    if (out.str().find("\n" + warning) == std::string::npos) return 2;
+    for (const std::string& warning : warnings) {
+      if (out.str().find("\n" + warning) == std::string::npos) return 2;
+    }
     return status;
   });
-  EXPECT_EQ(verdict, 0) << "0: no failure and the warning; 2: no warning";
+  EXPECT_EQ(verdict, 0) << "0: no failure and both warnings; 2: a warning missing";
 }
 
 }  // namespace

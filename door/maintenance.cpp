@@ -1,11 +1,14 @@
 #include "door/maintenance.h"
 
+#include <algorithm>
 #include <functional>
+#include <iomanip>
 #include <string_view>
 
 #include "door/check.h"
 #include "door/config.h"
 #include "door/options.h"
+#include "door/presence.h"
 #include "door/visit_log.h"
 #include "platform/clock.h"
 #include "platform/door_failure.h"
@@ -97,35 +100,33 @@ int withConfiguration(const MaintenanceCall& call, std::size_t firstWords,
   }
 }
 
-}  // namespace
-
-int printScores(const MaintenanceCall& call) {
-  return withConfiguration(call, 0, "--scores [CFG]", LockUse::read,
-                           [&](PlayerTable& table, const DoorState&, Progress&) {
-                             for (const std::string& line : scoreBoardText(table)) {
-                               call.out << line << '\n';
-                             }
-                             return 0;
-                           });
+// The records of the visits running, under their lock; empty when the lock
+// stayed with another process, after saying so and what follows.
+std::optional<Presence> lookAtVisits(const MaintenanceCall& call, Clock& clock,
+                                     std::string_view follows) {
+  Presence presence(false, patientWait(clock, call.lockPatienceMs));
+  if (!presence.exists() || presence.held()) return presence;
+  call.err << "noxman: " << kPresenceDirName << " stayed locked by "
+           << lockHolders(std::string(kPresenceDirName) + "/.") << " for "
+           << call.lockPatienceMs / 1000 << " s" << follows << ". Try again.\n";
+  return std::nullopt;
 }
 
-int rewriteBulletins(const MaintenanceCall& call) {
-  return withConfiguration(call, 0, "--bulletins [CFG]", LockUse::write,
-                           [&](PlayerTable& table, const DoorState& s, Progress& progress) {
-                             checkBulletinPaths(s, progress);
-                             rankPlayers(table);
-                             writeBulletinsOf(table, s, progress);
-                             call.out << "Bulletins written: " << s.colorBulletinPath << ", "
-                                      << s.monoBulletinPath << '\n';
-                             return 0;
-                           });
-}
-
-int removePlayer(const MaintenanceCall& call) {
-  if (call.arguments.empty() || call.arguments.front().empty()) {
-    return usage(call, "--remove-player NAME [CFG]");
+void printVisits(std::ostream& out, const std::vector<VisitRecord>& visits, std::int64_t nowMs) {
+  std::size_t nodeWidth = 4;
+  for (const VisitRecord& v : visits) nodeWidth = std::max(nodeWidth, v.node.size());
+  out << std::left << std::setw(static_cast<int>(nodeWidth)) << "Node"
+      << "  Minutes left  Since                Process  Name\n";
+  for (const VisitRecord& v : visits) {
+    out << std::left << std::setw(static_cast<int>(nodeWidth)) << (v.node.empty() ? "?" : v.node)
+        << std::right << "  " << std::setw(12) << minutesLeftAt(v, nowMs) << "  " << std::left
+        << std::setw(19) << v.since << "  " << std::right << std::setw(7) << v.pid << "  "
+        << quotedText(v.name) << '\n';
   }
-  const std::string& name = call.arguments.front();
+}
+
+// Every row the admission would take for name, and the bulletins after.
+int removeRows(const MaintenanceCall& call, const std::string& name) {
   return withConfiguration(call, 1, "--remove-player NAME [CFG]", LockUse::write,
                            [&](PlayerTable& table, const DoorState& s, Progress& progress) {
                              PlayerTable kept;
@@ -161,6 +162,72 @@ int removePlayer(const MaintenanceCall& call) {
                                       << s.monoBulletinPath << '\n';
                              return 0;
                            });
+}
+
+}  // namespace
+
+int printScores(const MaintenanceCall& call) {
+  return withConfiguration(call, 0, "--scores [CFG]", LockUse::read,
+                           [&](PlayerTable& table, const DoorState&, Progress&) {
+                             for (const std::string& line : scoreBoardText(table)) {
+                               call.out << line << '\n';
+                             }
+                             return 0;
+                           });
+}
+
+int rewriteBulletins(const MaintenanceCall& call) {
+  return withConfiguration(call, 0, "--bulletins [CFG]", LockUse::write,
+                           [&](PlayerTable& table, const DoorState& s, Progress& progress) {
+                             checkBulletinPaths(s, progress);
+                             rankPlayers(table);
+                             writeBulletinsOf(table, s, progress);
+                             call.out << "Bulletins written: " << s.colorBulletinPath << ", "
+                                      << s.monoBulletinPath << '\n';
+                             return 0;
+                           });
+}
+
+int removePlayer(const MaintenanceCall& call) {
+  if (call.arguments.empty() || call.arguments.front().empty()) {
+    return usage(call, "--remove-player NAME [CFG]");
+  }
+  const std::string& name = call.arguments.front();
+  SystemClock clock;
+  try {
+    // The records stay locked to the end: a visit of NAME that starts now
+    // is either seen here or loads the table without NAME. No visit takes
+    // this lock while it holds the one of nox.dat.
+    const std::optional<Presence> presence = lookAtVisits(call, clock, "; nothing was changed");
+    if (!presence) return kPlayerFileLocked;
+    if (const std::optional<VisitRecord> on = presence->playing(name)) {
+      call.err << "noxman: \"" << name << "\" is playing on " << nodeWords(on->node)
+               << " now; nothing was changed\n";
+      return kPlayerOnLine;
+    }
+    return removeRows(call, name);
+  } catch (const DoorFailure& failure) {
+    return failed(call, failure, Progress{kPresenceDirName});
+  }
+}
+
+int listVisits(const MaintenanceCall& call) {
+  if (!call.arguments.empty()) return usage(call, "--who");
+  SystemClock clock;
+  try {
+    const std::optional<Presence> presence = lookAtVisits(call, clock, "; nothing was changed");
+    if (!presence) return kPlayerFileLocked;
+    const std::vector<VisitRecord> visits = presence->running();
+    if (visits.empty()) {
+      call.out << "Nobody is playing now.\n";
+    } else {
+      printVisits(call.out, visits, clock.monotonicMs());
+    }
+    return 0;
+  } catch (const DoorFailure& failure) {
+    call.err << "noxman: " << failureText(failure) << '\n';
+    return kMaintenanceFailed;
+  }
 }
 
 }  // namespace nox

@@ -12,6 +12,8 @@ namespace nox {
 inline constexpr int kMaintenanceFailed = 1;  // a file could not be read or written
 inline constexpr int kNoSuchPlayer = 3;
 inline constexpr int kPlayerFileLocked = 4;  // another process held the lock too long
+// The same status, for the same answer: not now, try again later.
+inline constexpr int kPlayerOnLine = kPlayerFileLocked;  // the player is playing now
 
 // How long a command waits for a node's save before it gives up.
 inline constexpr int kLockPatienceMs = 10'000;
@@ -28,7 +30,9 @@ int printScores(const MaintenanceCall& call);
 // --bulletins [CFG]: both bulletins written again from nox.dat.
 int rewriteBulletins(const MaintenanceCall& call);
 // --remove-player NAME [CFG]: every row the admission would take for NAME is
-// removed, then the bulletins are written again.
+// removed, then the bulletins are written again; refused while NAME plays.
 int removePlayer(const MaintenanceCall& call);
+// --who: the visits running now.
+int listVisits(const MaintenanceCall& call);
 
 }  // namespace nox

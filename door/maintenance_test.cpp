@@ -6,10 +6,14 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "door/options.h"
+#include "door/presence.h"
+#include "platform/clock.h"
 #include "platform/file_lock.h"
 #include "tests/support/temp_dir.h"
 
@@ -207,6 +211,80 @@ TEST_F(MaintenanceTest, ALockHeldElsewhereIsReportedAndNothingChanges) {
     EXPECT_EQ(r.status, kPlayerFileLocked);
     EXPECT_NE(r.err.find("nox.dat stayed locked by "), std::string::npos) << r.err;
   }
+  EXPECT_EQ(filesIn(dir.path()), before);
+}
+
+// Visits recorded as running doors record them; the clock is the one --who reads.
+class VisitsTest : public MaintenanceTest {
+ protected:
+  void playing(const std::string& node, const std::string& name, long pid) {
+    SystemClock clock;
+    // Far from the next minute: the minutes shown are the minutes recorded.
+    const VisitRecord record{node, name, 42, clock.monotonicMs() + 50'000, "12-20-2026 21:30:05",
+                             pid};
+    held.push_back(Presence(true, patientWait(clock, 0)).enter(record));
+  }
+  std::vector<LiveFile> held;
+};
+
+TEST_F(VisitsTest, WhoListsTheVisitsRunningByNode) {
+  const Ran none = run(listVisits, {});
+  EXPECT_EQ(none.status, 0) << none.err;
+  EXPECT_EQ(none.out, "Nobody is playing now.\n");
+  EXPECT_FALSE(fs::exists(kPresenceDirName)) << "a look makes nothing";
+
+  playing("10", "BOB", 4711);
+  playing("2", "Ada Lovelace", 815);
+  playing("", "Cy", 99);
+  // A door that was killed left its record behind.
+  dir.write(std::string(kPresenceDirName) + "/123", "node 3\nname Ghost\npid 123\n");
+  const Ran r = run(listVisits, {});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "Node  Minutes left  Since                Process  Name\n"
+            "2               42  12-20-2026 21:30:05      815  \"Ada Lovelace\"\n"
+            "10              42  12-20-2026 21:30:05     4711  \"BOB\"\n"
+            "?               42  12-20-2026 21:30:05       99  \"Cy\"\n");
+  EXPECT_FALSE(fs::exists(std::string(kPresenceDirName) + "/123"));
+  EXPECT_EQ(run(listVisits, {"Nox.cfg"}).status, kUsageStatus);
+}
+
+TEST_F(VisitsTest, APlayerOnLineIsNotRemoved) {
+  playing("2", "Ada Lovelace", 815);
+  playing("", "Cy", 99);
+  const auto before = filesIn(dir.path());
+  struct Case {
+    const char* name;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"ADA lovelace", "noxman: \"ADA lovelace\" is playing on node 2 now; nothing was changed\n"},
+      {"cy", "noxman: \"cy\" is playing on another node now; nothing was changed\n"},
+  };
+  for (const Case& c : cases) {
+    const Ran r = run(removePlayer, {c.name});
+    EXPECT_EQ(r.status, kPlayerOnLine) << c.name;
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(filesIn(dir.path()), before);
+  // A player who is not on line goes as ever.
+  EXPECT_EQ(run(removePlayer, {"bob"}).status, 0);
+  held.clear();
+  EXPECT_EQ(run(removePlayer, {"cy"}).status, 0) << "the visit has ended";
+}
+
+// A look held elsewhere: the command gives up after its patience.
+TEST_F(VisitsTest, RecordsLockedElsewhereAreReportedAndNothingChanges) {
+  SystemClock clock;
+  const Presence looking(true, patientWait(clock, 0));
+  const auto before = filesIn(dir.path());
+  const Ran who = run(listVisits, {});
+  EXPECT_EQ(who.status, kPlayerFileLocked);
+  EXPECT_NE(who.err.find("noxman: nox.who stayed locked by "), std::string::npos) << who.err;
+  const Ran remove = run(removePlayer, {"bob"});
+  EXPECT_EQ(remove.status, kPlayerFileLocked);
+  EXPECT_NE(remove.err.find("; nothing was changed. Try again."), std::string::npos) << remove.err;
   EXPECT_EQ(filesIn(dir.path()), before);
 }
 

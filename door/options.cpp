@@ -49,6 +49,9 @@ int bulletinsOption(OptionCall& call) {
 int removePlayerOption(OptionCall& call) {
   return maintenance(removePlayer, call);
 }
+int whoOption(OptionCall& call) {
+  return maintenance(listVisits, call);
+}
 
 constexpr OptionRow kOptions[] = {
     {"--help", "--help", "show this text", OptionKind::endsRun, false, showHelp},
@@ -63,6 +66,7 @@ constexpr OptionRow kOptions[] = {
      OptionKind::endsRun, false, bulletinsOption},
     {"--remove-player", "--remove-player NAME [CFG]", "remove a player, then write the bulletins",
      OptionKind::endsRun, false, removePlayerOption},
+    {"--who", "--who", "list the visits running now", OptionKind::endsRun, false, whoOption},
 };
 
 // "--word=value" is found by its word; the value goes to the option.
@@ -89,7 +93,8 @@ constexpr std::string_view kFileLines =
     "CFG is the door's configuration, Nox.cfg, which noxsetup writes. Start the\n"
     "door in its own directory: it finds BOARD.TXT, PORT3.TXT, PORT4.TXT, the\n"
     "players' nox.dat and the instructions nox.txt there, and writes nox.Err (one\n"
-    "line per failure) and nox.log (each visit's start, end and failures) there.\n"
+    "line per failure) and nox.log (each visit's start, end and failures) there;\n"
+    "nox.who holds a record of each visit running now.\n"
     "The drop file and the two bulletins are where lines 4, 5 and 6 of Nox.cfg say.\n";
 
 }  // namespace

@@ -42,21 +42,6 @@ void writeTableWithOneFreeRow(const TempDir& dir) {
   dir.write("nox.dat", text);
 }
 
-// nodeN.cfg naming nodeN.sys, a DOOR.SYS for a new caller on COM1.
-std::string writeNode(const TempDir& dir, int node) {
-  const std::string base = dir.path().string() + "/node" + std::to_string(node);
-  dir.write("node" + std::to_string(node) + ".cfg", "Test BBS\r\nSy\r\nOp\r\n" + base + ".sys\r\n" +
-                                                        base + ".ans\r\n" + base +
-                                                        ".asc\r\nNO\r\nN\r\nO\r\n");
-  std::string doorSys;
-  for (int line = 1; line <= 25; ++line) {
-    doorSys += line == 1 ? "COM1:" : line == 10 ? callerOf(node) : line == 19 ? "30" : "0";
-    doorSys += "\r\n";
-  }
-  dir.write("node" + std::to_string(node) + ".sys", doorSys);
-  return base + ".cfg";
-}
-
 TEST(NodesRace, EveryCallerHasASavedRowOrSawNoRoom) {
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
@@ -66,7 +51,8 @@ TEST(NodesRace, EveryCallerHasASavedRowOrSawNoRoom) {
     std::vector<std::unique_ptr<PtyDoor>> doors;
     for (int n = 0; n < kNodes; ++n) {
       doors.push_back(std::make_unique<PtyDoor>(
-          dir.path(), testing::PtyDoorOptions{NOXMAN_BINARY, {writeNode(dir, n)}}));
+          dir.path(), testing::PtyDoorOptions{NOXMAN_BINARY,
+                                              {testing::writeGapNode(dir, n, callerOf(n), "O")}}));
     }
     // Every node through its first title, then all released at once from
     // the second: the admissions overlap.

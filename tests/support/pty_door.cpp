@@ -320,20 +320,19 @@ bool reachMainMenu(PtyDoor& door, int waitMs) {
   return menu.ends_with(kMenu) && menu.find("4. Exit Game") != std::string::npos;
 }
 
-void writeGapDoor(const TempDir& dir, std::string_view caller, int dropFileMinutes,
-                  const std::filesystem::path& starterPlayerFile) {
-  const std::string base = dir.path().string();
-  dir.write("Nox.cfg", "Test BBS\r\nSy\r\nOp\r\n" + base + "/DOOR.SYS\r\n" + base +
-                           "/color.scr\r\n" + base + "/mono.bbs\r\nNO\r\nN\r\nU\r\n");
-  dir.write("board.txt", "GAP\r\n");
+namespace {
+
+std::string gapDropFile(std::string_view caller, int minutes, std::string_view node) {
   std::string doorSys;
   for (int line = 1; line <= 25; ++line) {
     if (line == 1) {
       doorSys += "COM1:";
+    } else if (line == 4) {
+      doorSys += node;
     } else if (line == 10) {
       doorSys += caller;
     } else if (line == 19) {
-      doorSys += std::to_string(dropFileMinutes);
+      doorSys += std::to_string(minutes);
     } else if (line == 20) {
       doorSys += "GR";
     } else {
@@ -341,9 +340,30 @@ void writeGapDoor(const TempDir& dir, std::string_view caller, int dropFileMinut
     }
     doorSys += '\n';
   }
-  dir.write("DOOR.SYS", doorSys);
+  return doorSys;
+}
+
+}  // namespace
+
+void writeGapDoor(const TempDir& dir, std::string_view caller, int dropFileMinutes,
+                  const std::filesystem::path& starterPlayerFile) {
+  const std::string base = dir.path().string();
+  dir.write("Nox.cfg", "Test BBS\r\nSy\r\nOp\r\n" + base + "/DOOR.SYS\r\n" + base +
+                           "/color.scr\r\n" + base + "/mono.bbs\r\nNO\r\nN\r\nU\r\n");
+  dir.write("board.txt", "GAP\r\n");
+  dir.write("DOOR.SYS", gapDropFile(caller, dropFileMinutes, "0"));
   std::filesystem::copy_file(starterPlayerFile, dir.path() / "nox.dat",
                              std::filesystem::copy_options::overwrite_existing);
+}
+
+std::string writeGapNode(const TempDir& dir, int node, std::string_view caller,
+                         std::string_view playLimit) {
+  const std::string name = "node" + std::to_string(node);
+  const std::string base = dir.path().string() + "/" + name;
+  dir.write(name + ".cfg", "Test BBS\r\nSy\r\nOp\r\n" + base + ".sys\r\n" + base + ".ans\r\n" +
+                               base + ".asc\r\nNO\r\nN\r\n" + std::string(playLimit) + "\r\n");
+  dir.write(name + ".sys", gapDropFile(caller, 30, std::to_string(node)));
+  return base + ".cfg";
 }
 
 std::filesystem::path fakeTimeLibrary() {

@@ -129,6 +129,13 @@ class PtyDoor {
 void writeGapDoor(const TempDir& dir, std::string_view caller, int dropFileMinutes,
                   const std::filesystem::path& starterPlayerFile);
 
+// Node node of a GAP board in dir, whose board.txt the test writes: nodeN.cfg
+// naming nodeN.sys (a DOOR.SYS of the caller on COM1, node N on line 4, 30
+// minutes, colour), the plays a day of playLimit ("U" or "O"), and bulletins
+// nodeN.ans and nodeN.asc. Returns the path of nodeN.cfg.
+std::string writeGapNode(const TempDir& dir, int node, std::string_view caller,
+                         std::string_view playLimit);
+
 // Enter at the titles', the champion's and the statistics' pauses: past them
 // the caller is admitted, so from the main menu on the visit is saved. False
 // when a pause or the menu does not come within waitMs.
