@@ -160,8 +160,8 @@ INSTANTIATE_TEST_SUITE_P(Doors, LockWait,
                                            Case{"SaveHangUp", Where::save, How::hangUp},
                                            Case{"SaveSighup", Where::save, How::sighup},
                                            Case{"SaveSigterm", Where::save, How::sigterm}),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                           return std::string(info.param.what);
+                         [](const ::testing::TestParamInfo<Case>& test) {
+                           return std::string(test.param.what);
                          });
 
 // With the caller on the line the door waits as long as it takes; the sysop

@@ -114,7 +114,9 @@ class BbsDoor : public ::testing::Test {
                            kDoor,
                            {kSavedFiles[0], kSavedFiles[1], kSavedFiles[2]},
                            step,
-                           "nox.dat"};
+                           "nox.dat",
+                           0,
+                           {}};
     return testing::runTraced(run);
   }
 
@@ -310,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"RenamedShrinking", false, "01-01-1990 and then some", kLongBulletin},
                       Case{"InPlaceGrowing", true, "1-1-90", "old\r\n"},
                       Case{"InPlaceShrinking", true, "01-01-1990 and then some", kLongBulletin}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
+    [](const ::testing::TestParamInfo<Case>& test) { return std::string(test.param.what); });
 
 }  // namespace
 }  // namespace nox
