@@ -1,7 +1,13 @@
-// One visit's work on the player file with a full table: load, admit, rank
-// and save (under the lock, with the re-read and the synced replace), then
-// both bulletins. Prints the time per visit and the peak memory.
+// One visit's work on the player file with a full table, timed step by step:
+// the start-up's load, the admission, and the full save (nox.dat re-read and
+// written under the lock, then both bulletins under the same hold). Once with
+// saves renamed over the old files, once rewritten in place, as in a door
+// directory the door's user may not write (that needs root, to run the
+// visits as another user). Prints medians and the peak memory.
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +30,9 @@ namespace {
 
 using Micros = std::chrono::duration<double, std::micro>;
 
+constexpr uid_t kBbsUser = 4100;
+constexpr uid_t kDoorUser = 4200;
+
 void writeFullTable() {
   std::ofstream out("nox.dat", std::ios::binary);
   out << "\"CHAMP ONE\",\"" << nox::SystemClock().dateText() << "\",\" 5250\"\r\n";
@@ -32,41 +41,83 @@ void writeFullTable() {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const int visits = argc > 1 ? std::atoi(argv[1]) : 300;
-  const nox::testing::TempDir dir;
-  writeFullTable();
-
+void runVisits(const char* how, int visits) {
   auto console = nox::makeHostConsole();
   auto serial = nox::makeHostSerialDriver();
   nox::SystemClock clock;
-  std::vector<double> save, bulletins;
+  std::vector<double> load, admit, save;
   for (int v = 0; v < visits; ++v) {
     nox::Records r(*console, *serial, clock);
+    r.state.commandLine = "NOX.CFG";
     r.state.userName = "player number " + std::to_string(v % 50 + 1);
     r.state.playLimit = "U";
     r.state.colorBulletinPath = "nox.ans";
     r.state.monoBulletinPath = "nox.asc";
     const auto t0 = std::chrono::steady_clock::now();
     nox::loadPlayerFile(r);
-    nox::admitPlayer(r);
-    r.player.score += v % 7 - 3;
-    nox::rankPlayers(r.table);
-    nox::saveRecords(r);
     const auto t1 = std::chrono::steady_clock::now();
-    nox::writeBulletins(r);
+    nox::admitPlayer(r);
     const auto t2 = std::chrono::steady_clock::now();
-    save.push_back(Micros(t1 - t0).count());
-    bulletins.push_back(Micros(t2 - t1).count());
+    // Scores of one digit more and one less by turns: the files grow and
+    // shrink. Never 0: the next admission would wait at its beaten screen.
+    r.player.score = v % 2 == 0 ? r.player.score * 10 + 7 : std::max(r.player.score / 10, 1);
+    nox::saveRecords(r);
+    const auto t3 = std::chrono::steady_clock::now();
+    load.push_back(Micros(t1 - t0).count());
+    admit.push_back(Micros(t2 - t1).count());
+    save.push_back(Micros(t3 - t2).count());
   }
+  std::printf(
+      "%-9s start-up load median %5.0f us | admission median %5.0f us | "
+      "full save (nox.dat, both bulletins) median %6.0f us, worst %6.0f us\n",
+      how, nox::bench::median(load), nox::bench::median(admit), nox::bench::median(save),
+      *std::max_element(save.begin(), save.end()));
+  std::fflush(stdout);
+}
+
+// The same visits as the door's user in a directory of the BBS's that only
+// the BBS may write: every save is made in place.
+void runVisitsInPlace(int visits) {
+  if (::geteuid() != 0) {
+    std::printf("in place: not measured, running the visits as another user needs root\n");
+    return;
+  }
+  nox::testing::TempDir dir;
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+  writeFullTable();
+  for (const char* name : {"nox.dat", "nox.ans", "nox.asc"}) {
+    if (!std::filesystem::exists(name)) std::ofstream(name) << "old\r\n";
+    if (::chown(name, kBbsUser, kBbsUser) != 0 || ::chmod(name, 0664) != 0) std::exit(1);
+  }
+  if (::chown(".", kBbsUser, kBbsUser) != 0 || ::chmod(".", 0755) != 0) std::exit(1);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const gid_t groups[] = {kBbsUser};
+    if (::setgroups(1, groups) != 0 || ::setresgid(kDoorUser, kDoorUser, kDoorUser) != 0 ||
+        ::setresuid(kDoorUser, kDoorUser, kDoorUser) != 0) {
+      ::_exit(1);
+    }
+    runVisits("in place:", visits);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::printf("in place: failed\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int visits = argc > 1 ? std::atoi(argv[1]) : 300;
+  std::printf("visits: %d, table: 51 rows\n", visits);
+  {
+    const nox::testing::TempDir dir;
+    writeFullTable();
+    runVisits("renamed:", visits);
+  }
+  runVisitsInPlace(visits);
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
-  std::printf("visits: %d, table: 51 rows\n", visits);
-  std::printf("load+admit+rank+save per visit: median %.0f us, worst %.0f us\n",
-              nox::bench::median(save), *std::max_element(save.begin(), save.end()));
-  std::printf("both bulletins per visit:       median %.0f us\n", nox::bench::median(bulletins));
   std::printf("peak memory (max RSS): %ld KiB\n", usage.ru_maxrss);
   return 0;
 }
