@@ -253,7 +253,7 @@ TEST_F(BbsDoor, ReadsStartedDuringAnInPlaceSaveWaitForIt) {
 // after it; nothing brings the player back.
 TEST(SaveStopsBesideTheSysop, ARemovalBesideAQuittingNodeStaysOutOfTheBulletins) {
   TempDir dir;
-  const fs::path door = dir.path();
+  const fs::path& door = dir.path();
   const std::string today = SystemClock().dateText();
   testing::writeBytes(door / "nox.dat", record("CHAMP", today, " 5000") +
                                             record("ANN", "03-01-1990", " 500") +
