@@ -13,6 +13,8 @@
 #include <ctime>
 #include <stdexcept>
 
+extern char** environ;
+
 namespace nox::testing {
 namespace {
 
@@ -100,7 +102,32 @@ bool waitsAWhile(pid_t pid, const __ptrace_syscall_info& info) {
   return timeout.find_first_not_of('\0') != std::string::npos;
 }
 
-[[noreturn]] void startChild(const TracedRun& run) {
+// The test's environment; a sanitizer build's leak check stops the world
+// with ptrace at the end, which a traced program cannot, so it is off.
+std::vector<std::string> childEnvironment() {
+  std::vector<std::string> env;
+  std::string asan = "ASAN_OPTIONS=detect_leaks=0";
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text(*entry);
+    if (text.starts_with("ASAN_OPTIONS=")) {
+      asan = text + ":detect_leaks=0";
+    } else {
+      env.push_back(text);
+    }
+  }
+  env.push_back(asan);
+  return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+  std::vector<char*> list;
+  for (std::string& t : texts) list.push_back(t.data());
+  list.push_back(nullptr);
+  return list;
+}
+
+// Only what is safe after a fork from here on; argv and envp are built before.
+[[noreturn]] void startChild(const TracedRun& run, char* const* argv, char* const* envp) {
   const int out = ::open(run.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   const int in = ::open("/dev/null", O_RDONLY);
   if (out < 0 || in < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0) {
@@ -115,12 +142,9 @@ bool waitsAWhile(pid_t pid, const __ptrace_syscall_info& info) {
       ::_exit(kCannotSwitchUser);
     }
   }
-  std::vector<char*> argv;
-  for (const std::string& a : run.argv) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
   if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(124);
   ::raise(SIGSTOP);
-  ::execv(argv[0], argv.data());
+  ::execve(argv[0], argv, envp);
   ::_exit(127);
 }
 
@@ -204,9 +228,13 @@ class Tracer {
 }  // namespace
 
 TracedEnd runTraced(const TracedRun& run) {
+  std::vector<std::string> args = run.argv;
+  std::vector<std::string> env = childEnvironment();
+  const std::vector<char*> argv = pointers(args);
+  const std::vector<char*> envp = pointers(env);
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) startChild(run);
+  if (pid == 0) startChild(run, argv.data(), envp.data());
   try {
     return Tracer(run, pid).follow();
   } catch (...) {
