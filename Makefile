@@ -8,17 +8,23 @@ CMAKE_FLAGS ?=
 all: build
 
 # Configures $(BUILD) afresh when it never was, when the last configure failed
-# or when CMAKE_FLAGS differ from those of the last one. $(1): make's target
+# or when CMAKE_FLAGS differ from those of the last one. Ninja and ccache are
+# used when they are there (the tests' packages include them): a clean build
+# in half the time, and a rebuild of only what a change touches; they are
+# looked for after the packages are in. $(1): make's target
 # for the packages it needs, $(2): whether the tests are built (a later ON
 # wins over an earlier OFF).
 define configure
 	@tools/deps.sh $(1)
 	@stamp='$(BUILD)/nox-cmake-flags'; \
-	if [ ! -f '$(BUILD)/Makefile' ] || [ ! -f "$$stamp" ] || \
-	   [ "$$(cat "$$stamp")" != '$(CMAKE_FLAGS)' ]; then \
-	  rm -f "$$stamp" '$(BUILD)/CMakeCache.txt'; \
-	  cmake -S . -B '$(BUILD)' -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNOX_TESTS=$(2) $(CMAKE_FLAGS) && \
-	  printf '%s\n' '$(CMAKE_FLAGS)' >"$$stamp"; \
+	gen=$$(command -v ninja >/dev/null 2>&1 && echo '-G Ninja'); \
+	cc=$$(command -v ccache >/dev/null 2>&1 && echo '-DCMAKE_CXX_COMPILER_LAUNCHER=ccache'); \
+	flags="$$gen $$cc $(CMAKE_FLAGS)"; \
+	if [ ! -f '$(BUILD)/CMakeCache.txt' ] || [ ! -f "$$stamp" ] || \
+	   [ "$$(cat "$$stamp")" != "$$flags" ]; then \
+	  rm -rf "$$stamp" '$(BUILD)/CMakeCache.txt' '$(BUILD)/CMakeFiles'; \
+	  cmake -S . -B '$(BUILD)' $$gen $$cc -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNOX_TESTS=$(2) $(CMAKE_FLAGS) && \
+	  printf '%s\n' "$$flags" >"$$stamp"; \
 	elif [ $(2) = ON ] && ! grep -q '^NOX_TESTS:BOOL=ON$$' '$(BUILD)/CMakeCache.txt'; then \
 	  cmake -S . -B '$(BUILD)' -DNOX_TESTS=ON; \
 	fi
@@ -57,7 +63,7 @@ fuzz:
 lint: build
 	@tools/deps.sh lint
 	git ls-files -- '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
-	run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet '$(CURDIR)/(platform|terminal|records|game|door|setup|tests|bench)/'
+	run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet '$(CURDIR)/(base|files|line|console|session|records|game|door|setup|tests|bench)/'
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz

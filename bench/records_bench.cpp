@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "bench/figures.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/serial_driver.h"
+#include "base/clock.h"
+#include "console/console.h"
+#include "line/serial_driver.h"
 #include "records/records.h"
 #include "tests/support/temp_dir.h"
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/door_failure.h"
-#include "platform/text_file.h"
-#include "platform/text_rules.h"
+#include "base/door_failure.h"
+#include "files/text_file.h"
+#include "base/text_rules.h"
 
 namespace nox {
 

@@ -1,6 +1,6 @@
 #pragma once
 // "Nox.cfg", "BOARD.TXT" and the port override files.
-#include "terminal/door_state.h"
+#include "session/door_state.h"
 
 namespace nox {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/door_failure.h"
-#include "platform/text_rules.h"
+#include "base/door_failure.h"
+#include "base/text_rules.h"
 #include "tests/support/door_fixture.h"
 #include "tests/support/failure_of.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/game.h"
-#include "platform/live_file.h"
+#include "files/live_file.h"
 
 namespace nox {
 

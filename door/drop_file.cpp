@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/door_failure.h"
-#include "platform/text_file.h"
-#include "platform/text_rules.h"
+#include "base/door_failure.h"
+#include "files/text_file.h"
+#include "base/text_rules.h"
 
 namespace nox {
 

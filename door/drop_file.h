@@ -2,8 +2,8 @@
 // The BBS drop files: who the caller is, their time, graphics and port.
 #include <string_view>
 
-#include "platform/serial_driver.h"
-#include "terminal/door_state.h"
+#include "line/serial_driver.h"
+#include "session/door_state.h"
 
 namespace nox {
 

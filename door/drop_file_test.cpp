@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/door_failure.h"
+#include "base/door_failure.h"
 #include "tests/support/door_fixture.h"
 #include "tests/support/fakes.h"
 

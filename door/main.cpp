@@ -7,9 +7,9 @@
 
 #include "door/door.h"
 #include "door/options.h"
-#include "platform/exact_output.h"
-#include "platform/signals.h"
-#include "platform/standard_error.h"
+#include "line/exact_output.h"
+#include "base/signals.h"
+#include "line/standard_error.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

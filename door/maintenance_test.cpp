@@ -13,8 +13,8 @@
 
 #include "door/options.h"
 #include "door/presence.h"
-#include "platform/clock.h"
-#include "platform/file_lock.h"
+#include "base/clock.h"
+#include "files/file_lock.h"
 #include "tests/support/temp_dir.h"
 
 namespace nox {

@@ -5,8 +5,8 @@
 #include "door/check.h"
 #include "door/door.h"
 #include "door/maintenance.h"
-#include "platform/clock.h"
-#include "terminal/door_state.h"
+#include "base/clock.h"
+#include "session/door_state.h"
 
 namespace nox {
 namespace {

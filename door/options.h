@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/charset_line.h"
+#include "line/charset_line.h"
 
 namespace nox {
 

@@ -6,7 +6,7 @@
 #include <charconv>
 
 #include "records/player_file.h"
-#include "terminal/guards.h"
+#include "session/guards.h"
 
 namespace nox {
 namespace {

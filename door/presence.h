@@ -1,7 +1,7 @@
 #pragma once
 // Which visits are running now in the door directory. Each running visit
 // keeps a small record in the directory "nox.who", one file per visit that
-// its process holds (platform/live_file.h), so a door that was killed never
+// its process holds (files/live_file.h), so a door that was killed never
 // looks alive. --who lists the records, --remove-player refuses a player on
 // line, a caller already playing on one node is refused on another, and the
 // sysop's watch finds a visit's node and process by them.
@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/live_file.h"
-#include "terminal/door_state.h"
+#include "files/live_file.h"
+#include "session/door_state.h"
 
 namespace nox {
 

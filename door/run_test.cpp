@@ -4,7 +4,7 @@
 #include <tuple>
 
 #include "door/door.h"
-#include "terminal/output.h"
+#include "session/output.h"
 #include "tests/support/door_fixture.h"
 
 namespace nox {

@@ -2,9 +2,9 @@
 #include <cstdint>
 
 #include "door/door.h"
-#include "terminal/guards.h"
-#include "terminal/input.h"
-#include "terminal/output.h"
+#include "session/guards.h"
+#include "session/input.h"
+#include "session/output.h"
 
 namespace nox {
 namespace {

@@ -12,12 +12,12 @@
 #include "door/drop_file.h"
 #include "door/presence.h"
 #include "door/visit_log.h"
-#include "platform/charset_probe.h"
-#include "platform/door_failure.h"
-#include "platform/random.h"
-#include "platform/text_rules.h"
-#include "terminal/guards.h"
-#include "terminal/output.h"
+#include "line/charset_probe.h"
+#include "base/door_failure.h"
+#include "base/random.h"
+#include "base/text_rules.h"
+#include "session/guards.h"
+#include "session/output.h"
 
 namespace nox {
 namespace {

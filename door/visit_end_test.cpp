@@ -6,8 +6,8 @@
 #include <string>
 
 #include "door/door.h"
-#include "terminal/input.h"
-#include "terminal/output.h"
+#include "session/input.h"
+#include "session/output.h"
 #include "tests/support/door_fixture.h"
 
 namespace nox {

@@ -8,8 +8,8 @@
 
 #include "door/door.h"
 #include "door/drop_file.h"
-#include "platform/log_file.h"
-#include "platform/text_file.h"
+#include "files/log_file.h"
+#include "files/text_file.h"
 
 namespace nox {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/door_failure.h"
-#include "terminal/door_state.h"
+#include "base/door_failure.h"
+#include "session/door_state.h"
 
 namespace nox {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "door/door.h"
-#include "platform/random.h"
-#include "platform/text_rules.h"
+#include "base/random.h"
+#include "base/text_rules.h"
 #include "tests/support/door_fixture.h"
 
 namespace nox::testing {

@@ -10,7 +10,7 @@
 #include "door/config.h"
 #include "door/drop_file.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/door_failure.h"
+#include "base/door_failure.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "door/drop_file.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/door_failure.h"
-#include "platform/text_rules.h"
+#include "base/door_failure.h"
+#include "base/text_rules.h"
 #include "tests/support/temp_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

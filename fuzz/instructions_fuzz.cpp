@@ -5,9 +5,9 @@
 #include "fuzz/fuzz_support.h"
 #include "game/instructions.h"
 #include "game/screens.h"
-#include "platform/door_failure.h"
-#include "terminal/guards.h"
-#include "terminal/terminal_fixture.h"
+#include "base/door_failure.h"
+#include "session/guards.h"
+#include "session/terminal_fixture.h"
 #include "tests/support/temp_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

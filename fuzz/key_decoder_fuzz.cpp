@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/key_decoder.h"
+#include "console/key_decoder.h"
 
 namespace {
 

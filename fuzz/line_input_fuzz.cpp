@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_support.h"
-#include "terminal/guards.h"
-#include "terminal/input.h"
-#include "terminal/terminal_fixture.h"
+#include "session/guards.h"
+#include "session/input.h"
+#include "session/terminal_fixture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace nox;

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/door_failure.h"
-#include "platform/text_file.h"
+#include "base/door_failure.h"
+#include "files/text_file.h"
 #include "records/player_file.h"
 #include "tests/support/temp_dir.h"
 

@@ -2,7 +2,7 @@
 // The fixed screens and drawings of the game, as tables of rows.
 #include <span>
 
-#include "terminal/screen_text.h"
+#include "session/screen_text.h"
 
 namespace nox {
 

@@ -1,10 +1,10 @@
 #include "game/encounters.h"
 
 #include "game/outcomes.h"
-#include "platform/random.h"
-#include "platform/text_rules.h"
-#include "terminal/input.h"
-#include "terminal/screen_text.h"
+#include "base/random.h"
+#include "base/text_rules.h"
+#include "session/input.h"
+#include "session/screen_text.h"
 
 namespace nox {
 

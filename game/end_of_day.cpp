@@ -1,7 +1,7 @@
 #include "game/screens.h"
-#include "platform/text_rules.h"
+#include "base/text_rules.h"
 #include "records/records.h"
-#include "terminal/output.h"
+#include "session/output.h"
 
 namespace nox {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The game: title screens, menus, encounters, outcomes, wager, end of day.
-#include "platform/random.h"
+#include "base/random.h"
 #include "records/records.h"
 
 namespace nox {

@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "game/screens.h"
-#include "terminal/guards.h"
-#include "terminal/input.h"
-#include "terminal/terminal_fixture.h"
+#include "session/guards.h"
+#include "session/input.h"
+#include "session/terminal_fixture.h"
 #include "tests/support/fakes.h"
 #include "tests/support/temp_dir.h"
 

@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "game/screens.h"
-#include "platform/fields.h"
-#include "platform/text_file.h"
-#include "terminal/output.h"
+#include "files/fields.h"
+#include "files/text_file.h"
+#include "session/output.h"
 
 namespace nox {
 

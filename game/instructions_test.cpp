@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "game/game_fixture.h"
-#include "platform/door_failure.h"
+#include "base/door_failure.h"
 
 namespace nox::testing {
 namespace {

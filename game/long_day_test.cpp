@@ -7,7 +7,7 @@
 #include "game/encounters.h"
 #include "game/outcomes.h"
 #include "game/screens.h"
-#include "terminal/guards.h"
+#include "session/guards.h"
 #include "tests/support/fakes.h"
 
 namespace nox::testing {

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/random.h"
+#include "base/random.h"
 
 namespace nox {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "game/screens.h"
-#include "terminal/output.h"
+#include "session/output.h"
 
 namespace nox {
 

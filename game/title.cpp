@@ -1,7 +1,7 @@
 #include "game/art.h"
 #include "game/screens.h"
-#include "platform/text_rules.h"
-#include "terminal/input.h"
+#include "base/text_rules.h"
+#include "session/input.h"
 
 namespace nox {
 

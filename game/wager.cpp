@@ -2,10 +2,10 @@
 #include <string>
 
 #include "game/screens.h"
-#include "platform/random.h"
-#include "platform/text_rules.h"
-#include "terminal/input.h"
-#include "terminal/screen_text.h"
+#include "base/random.h"
+#include "base/text_rules.h"
+#include "session/input.h"
+#include "session/screen_text.h"
 
 namespace nox {
 

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_file.h"
-#include "platform/text_rules.h"
+#include "files/text_file.h"
+#include "base/text_rules.h"
 #include "records/player_file.h"
 #include "records/player_file_lock.h"
 #include "records/records.h"
-#include "terminal/output.h"
-#include "terminal/screen_text.h"
+#include "session/output.h"
+#include "session/screen_text.h"
 
 namespace nox {
 namespace {

@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_file.h"
-#include "platform/text_rules.h"
+#include "files/text_file.h"
+#include "base/text_rules.h"
 #include "records/records.h"
 #include "records/report_text.h"
 

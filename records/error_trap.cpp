@@ -1,11 +1,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/error_numbers.h"
-#include "platform/text_file.h"
-#include "platform/text_rules.h"
+#include "base/error_numbers.h"
+#include "files/text_file.h"
+#include "base/text_rules.h"
 #include "records/records.h"
-#include "terminal/output.h"
+#include "session/output.h"
 
 namespace nox {
 namespace {

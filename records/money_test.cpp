@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/text_rules.h"
+#include "base/text_rules.h"
 #include "records/records.h"
 
 namespace nox {

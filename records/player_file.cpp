@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/door_failure.h"
-#include "platform/fields.h"
-#include "platform/text_file.h"
-#include "platform/text_rules.h"
+#include "base/door_failure.h"
+#include "files/fields.h"
+#include "files/text_file.h"
+#include "base/text_rules.h"
 
 namespace nox {
 namespace {

@@ -1,8 +1,8 @@
 #include "records/player_file_lock.h"
 
-#include "platform/door_failure.h"
-#include "platform/signals.h"
-#include "platform/text_file.h"
+#include "base/door_failure.h"
+#include "base/signals.h"
+#include "files/text_file.h"
 #include "records/player_file.h"
 
 namespace nox {

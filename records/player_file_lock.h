@@ -1,7 +1,7 @@
 #pragma once
 // How a visit holds the lock of "nox.dat": every read shares it, so none
 // sees a write in progress; every write has it alone.
-#include "platform/file_lock.h"
+#include "files/file_lock.h"
 #include "records/records.h"
 
 namespace nox {

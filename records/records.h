@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal/terminal.h"
+#include "session/terminal.h"
 
 namespace nox {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/door_failure.h"
+#include "base/door_failure.h"
 #include "records/records.h"
-#include "terminal/output.h"
+#include "session/output.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/fakes.h"
 #include "tests/support/temp_dir.h"

@@ -1,5 +1,5 @@
-#include "platform/text_file.h"
-#include "platform/text_rules.h"
+#include "files/text_file.h"
+#include "base/text_rules.h"
 #include "records/player_file.h"
 #include "records/player_file_lock.h"
 #include "records/records.h"

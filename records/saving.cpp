@@ -1,11 +1,11 @@
 #include <utility>
 
-#include "platform/text_file.h"
-#include "platform/text_rules.h"
+#include "files/text_file.h"
+#include "base/text_rules.h"
 #include "records/player_file.h"
 #include "records/player_file_lock.h"
 #include "records/records.h"
-#include "terminal/output.h"
+#include "session/output.h"
 
 namespace nox {
 namespace {

@@ -8,7 +8,7 @@
 #include <iostream>
 #include <random>
 
-#include "platform/text_rules.h"
+#include "base/text_rules.h"
 #include "records/records_fixture.h"
 #include "tests/support/other_user.h"
 

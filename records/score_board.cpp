@@ -1,8 +1,8 @@
-#include "platform/text_rules.h"
+#include "base/text_rules.h"
 #include "records/records.h"
 #include "records/report_text.h"
-#include "terminal/output.h"
-#include "terminal/screen_text.h"
+#include "session/output.h"
+#include "session/screen_text.h"
 
 namespace nox {
 namespace {

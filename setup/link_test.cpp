@@ -39,8 +39,8 @@ TEST(SetupProgramLinks, NothingOfTheGame) {
   const std::set<std::string> setup = definedNoxSymbols(NOXSETUP_BINARY);
   ASSERT_TRUE(setup.contains("nox::runSetup(nox::SetupIo const&)")) << "nm read nothing useful";
 
-  for (const char* library :
-       {"libnox_terminal.a", "libnox_records.a", "libnox_game.a", "libnox_door.a"}) {
+  for (const char* library : {"libnox_line.a", "libnox_session.a", "libnox_records.a",
+                              "libnox_game.a", "libnox_door.a"}) {
     SCOPED_TRACE(library);
     const std::set<std::string> game = definedNoxSymbols((build / library).string());
     ASSERT_FALSE(game.empty()) << "the library was not found or defines nothing";

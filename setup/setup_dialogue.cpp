@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/door_failure.h"
-#include "platform/text_file.h"
+#include "base/door_failure.h"
+#include "files/text_file.h"
 
 namespace nox {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/door_failure.h"
+#include "base/door_failure.h"
 #include "tests/support/occurrences.h"
 #include "tests/support/temp_dir.h"
 

@@ -20,7 +20,7 @@ done
 play="g++ cmake make libncurses-dev"
 case ${1:-} in
   play) wanted=$play ;;
-  test) wanted="$play libgtest-dev faketime" ;;
+  test) wanted="$play libgtest-dev faketime ninja-build ccache" ;;
   deb) wanted="$play build-essential debhelper dpkg-dev lintian" ;;
   fuzz) wanted="$play clang libclang-rt-dev" ;;
   lint) wanted="$play clang-format clang-tidy" ;;

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
-#include "platform/text_rules.h"
+#include "base/clock.h"
+#include "base/text_rules.h"
 #include "records/records.h"
 #include "tests/support/door_fixture.h"
 #include "tests/support/pty_door.h"

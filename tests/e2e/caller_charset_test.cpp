@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/utf8.h"
+#include "base/utf8.h"
 #include "tests/support/process_wait.h"
 #include "tests/support/pty_door.h"
 #include "tests/support/terminal_screen.h"

@@ -42,26 +42,26 @@ TEST_P(DepsScript, NamesExactlyTheMissingPackages) {
   }
 }
 
-const std::vector<std::string> kEverything = {"g++",          "cmake",   "make", "libncurses-dev",
-                                              "libgtest-dev", "faketime"};
+const std::vector<std::string> kEverything = {
+    "g++", "cmake", "make", "libncurses-dev", "libgtest-dev", "faketime", "ninja-build", "ccache"};
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, DepsScript,
-    ::testing::Values(ListCase{"bareSystem",
-                               {"bash", "coreutils"},
-                               "g++\ncmake\nmake\nlibncurses-dev\n",
-                               "g++\ncmake\nmake\nlibncurses-dev\nlibgtest-dev\nfaketime\n"},
-                      ListCase{"readyToPlay",
-                               {"make", "cmake", "g++", "libncurses-dev"},
-                               "",
-                               "libgtest-dev\nfaketime\n"},
-                      ListCase{"everything", kEverything, "", ""},
-                      // Names that only begin or end like a wanted one are other packages.
-                      ListCase{
-                          "nearNames",
-                          {"g++-12", "cmake-data", "libncurses6", "libgtest-dev", "make-guile"},
-                          "g++\ncmake\nmake\nlibncurses-dev\n",
-                          "g++\ncmake\nmake\nlibncurses-dev\nfaketime\n"}),
+    ::testing::Values(
+        ListCase{"bareSystem",
+                 {"bash", "coreutils"},
+                 "g++\ncmake\nmake\nlibncurses-dev\n",
+                 "g++\ncmake\nmake\nlibncurses-dev\nlibgtest-dev\nfaketime\nninja-build\nccache\n"},
+        ListCase{"readyToPlay",
+                 {"make", "cmake", "g++", "libncurses-dev"},
+                 "",
+                 "libgtest-dev\nfaketime\nninja-build\nccache\n"},
+        ListCase{"everything", kEverything, "", ""},
+        // Names that only begin or end like a wanted one are other packages.
+        ListCase{"nearNames",
+                 {"g++-12", "cmake-data", "libncurses6", "libgtest-dev", "make-guile"},
+                 "g++\ncmake\nmake\nlibncurses-dev\n",
+                 "g++\ncmake\nmake\nlibncurses-dev\nfaketime\nninja-build\nccache\n"}),
     [](const ::testing::TestParamInfo<ListCase>& p) { return std::string(p.param.name); });
 
 // The script run with a PATH of its own: the system's tools it needs, and

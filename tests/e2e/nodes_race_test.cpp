@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
+#include "base/clock.h"
 #include "tests/support/pty_door.h"
 #include "tests/support/temp_dir.h"
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/clock.h"
+#include "base/clock.h"
 #include "tests/support/occurrences.h"
 #include "tests/support/pty_door.h"
 #include "tests/support/run_command.h"

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/clock.h"
+#include "base/clock.h"
 #include "records/records.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/fakes.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "door/door.h"
-#include "terminal/terminal_fixture.h"
+#include "session/terminal_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace nox::testing {

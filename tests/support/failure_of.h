@@ -1,7 +1,7 @@
 #pragma once
 // The failure a call throws, or its error number; number 0 when it does not
 // fail.
-#include "platform/door_failure.h"
+#include "base/door_failure.h"
 
 namespace nox::testing {
 

@@ -1,5 +1,5 @@
 #pragma once
-// Fake platform parts for tests: a scripted console, a scripted line, a
+// Fake lower parts for tests: a scripted console, a scripted line, a
 // clock that advances instead of waiting, and a scripted random sequence.
 #include <cstdint>
 #include <deque>
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/random.h"
-#include "platform/serial_driver.h"
+#include "base/clock.h"
+#include "console/console.h"
+#include "base/random.h"
+#include "line/serial_driver.h"
 
 namespace nox::testing {
 

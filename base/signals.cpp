@@ -1,0 +1,77 @@
+#include "base/signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+namespace nox {
+namespace {
+
+volatile std::sig_atomic_t gHangup = 0;
+int gWakePipe[2] = {-1, -1};
+
+// Only async-signal-safe work here: record the signal and wake any poll().
+extern "C" void onHangupSignal(int) {
+  gHangup = 1;
+  if (gWakePipe[1] >= 0) {
+    const int savedErrno = errno;
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = ::write(gWakePipe[1], &byte, 1);
+    errno = savedErrno;
+  }
+}
+
+bool makeWakePipe() {
+  if (gWakePipe[0] >= 0) return true;
+  int fds[2];
+  if (::pipe(fds) != 0) return false;
+  for (int fd : fds) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  gWakePipe[0] = fds[0];
+  gWakePipe[1] = fds[1];
+  return true;
+}
+
+void drainWakePipe() {
+  if (gWakePipe[0] < 0) return;
+  char buf[64];
+  while (::read(gWakePipe[0], buf, sizeof buf) > 0) {
+  }
+}
+
+}  // namespace
+
+void installHangupHandlers() {
+  makeWakePipe();
+  struct sigaction sa {};
+  sa.sa_handler = onHangupSignal;
+  sigemptyset(&sa.sa_mask);
+  // No SA_RESTART: a blocked call returns EINTR so the door sees the hang-up.
+  sa.sa_flags = 0;
+  ::sigaction(SIGHUP, &sa, nullptr);
+  ::sigaction(SIGTERM, &sa, nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+bool hangupSignalled() {
+  return gHangup != 0;
+}
+
+int hangupWakeFd() {
+  makeWakePipe();
+  return gWakePipe[0];
+}
+
+void resetHangupForTests() {
+  gHangup = 0;
+  drainWakePipe();
+}
+
+}  // namespace nox

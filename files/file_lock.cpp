@@ -1,0 +1,140 @@
+#include "files/file_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "files/file_io.h"
+#include "files/text_file.h"
+
+namespace nox {
+namespace {
+
+std::string directoryToLock(const std::string& guardedPath) {
+  return directoryOf(fileBehindLinks(resolvePath(guardedPath)));
+}
+
+int openDirectory(const std::string& dir) {
+  return openOrFail(dir, O_RDONLY | O_DIRECTORY, "open the directory to lock");
+}
+
+int flockOperation(LockUse use) {
+  return use == LockUse::read ? LOCK_SH : LOCK_EX;
+}
+
+// 0 once held, EWOULDBLOCK while another process holds it, else the failure.
+int tryLock(int fd, LockUse use) {
+  return retryingOnSignal([&] { return ::flock(fd, flockOperation(use) | LOCK_NB); }) == 0 ? 0
+                                                                                           : errno;
+}
+
+std::string seconds(std::int64_t ms) {
+  return std::to_string((ms + 500) / 1000) + " s";
+}
+
+// "process 123 (noxman)": the name the kernel keeps for it, when it can be read.
+std::string processText(long pid) {
+  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  std::string text = "process " + std::to_string(pid);
+  return name.empty() ? text : text + " (" + name + ")";
+}
+
+// A line of /proc/locks, "1: FLOCK  ADVISORY  WRITE 123 fd:01:4567 0 EOF",
+// names a holder of a lock on the inode; a waiter's line has "->" after the
+// number.
+long holderOnLine(const std::string& line, const struct stat& locked) {
+  std::istringstream in(line);
+  std::string number, kind, mode, access, where;
+  long pid = 0;
+  if (!(in >> number >> kind) || kind == "->" || !(in >> mode >> access >> pid >> where)) return 0;
+  unsigned deviceMajor = 0, deviceMinor = 0;
+  unsigned long long inode = 0;
+  if (std::sscanf(where.c_str(), "%x:%x:%llu", &deviceMajor, &deviceMinor, &inode) != 3) return 0;
+  const bool same = deviceMajor == major(locked.st_dev) && deviceMinor == minor(locked.st_dev) &&
+                    inode == static_cast<unsigned long long>(locked.st_ino);
+  return same ? pid : 0;
+}
+
+}  // namespace
+
+FileLock::FileLock(const std::string& guardedPath, LockUse use) {
+  const std::string dir = directoryToLock(guardedPath);
+  fd_ = openDirectory(dir);
+  if (retryingOnSignal([&] { return ::flock(fd_, flockOperation(use)); }) != 0) {
+    const int err = errno;
+    ::close(fd_);
+    failWith(err, dir, "lock");
+  }
+  held_ = true;
+}
+
+FileLock::FileLock(const std::string& guardedPath, LockUse use, const LockWait& wait) {
+  const std::string dir = directoryToLock(guardedPath);
+  fd_ = openDirectory(dir);
+  Clock& clock = wait.clock;
+  const std::int64_t start = clock.monotonicMs();
+  bool told = false;
+  // A save takes milliseconds: the first retries come soon, later ones
+  // less often.
+  std::int64_t pauseMs = 1;
+  for (int err = tryLock(fd_, use); err != 0; err = tryLock(fd_, use)) {
+    if (err != EWOULDBLOCK) {
+      ::close(fd_);
+      failWith(err, dir, "lock");
+    }
+    const std::int64_t now = clock.monotonicMs();
+    const std::int64_t giveUpAt = wait.giveUpAtMs();
+    if (now >= giveUpAt) return;
+    if (!told && wait.tellAfterMs > 0 && now - start >= wait.tellAfterMs && wait.tell) {
+      told = true;
+      wait.tell(guardedPath + ": waiting " + seconds(now - start) + " for the lock, held by " +
+                lockHolders(guardedPath));
+    }
+    clock.sleepMs(std::min(pauseMs, giveUpAt - now));
+    pauseMs = std::min<std::int64_t>(pauseMs * 2, 5);
+  }
+  held_ = true;
+  if (told) wait.tell(guardedPath + ": got the lock after " + seconds(clock.monotonicMs() - start));
+}
+
+LockWait patientWait(Clock& clock, int patienceMs) {
+  const std::int64_t giveUpAt = clock.monotonicMs() + patienceMs;
+  return {clock, [giveUpAt] { return giveUpAt; }, 0, nullptr};
+}
+
+FileLock::FileLock(FileLock&& other) noexcept : fd_(other.fd_), held_(other.held_) {
+  other.fd_ = -1;
+  other.held_ = false;
+}
+
+// Closing the descriptor releases the lock.
+FileLock::~FileLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string lockHolders(const std::string& guardedPath) {
+  struct stat locked {};
+  std::string holders;
+  if (::stat(directoryToLock(guardedPath).c_str(), &locked) == 0) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+      const long pid = holderOnLine(line, locked);
+      if (pid <= 0 || pid == ::getpid()) continue;
+      if (!holders.empty()) holders += ", ";
+      holders += processText(pid);
+    }
+  }
+  return holders.empty() ? "a process this door cannot see" : holders;
+}
+
+}  // namespace nox

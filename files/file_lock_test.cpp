@@ -1,0 +1,140 @@
+// The lock of the door directory held by another process: readers share
+// it, a writer has it alone, and a wait ends when it was told to.
+#include "files/file_lock.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/fakes.h"
+#include "tests/support/temp_dir.h"
+
+namespace nox {
+namespace {
+
+// Another process holding the lock of the working directory until it is
+// let go (or the object ends).
+class Holder {
+ public:
+  explicit Holder(LockUse use) {
+    int ready[2];
+    EXPECT_EQ(::pipe(ready), 0);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int fd = ::open(".", O_RDONLY | O_DIRECTORY);
+      const bool locked = ::flock(fd, use == LockUse::read ? LOCK_SH : LOCK_EX) == 0;
+      (void)!::write(ready[1], locked ? "y" : "n", 1);
+      ::pause();
+      ::_exit(0);
+    }
+    char answer = 0;
+    EXPECT_EQ(::read(ready[0], &answer, 1), 1);
+    EXPECT_EQ(answer, 'y');
+    ::close(ready[0]);
+    ::close(ready[1]);
+  }
+  ~Holder() { letGo(); }
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+  pid_t pid() const { return pid_; }
+  void letGo() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+class FileLockTest : public ::testing::Test {
+ protected:
+  FileLockTest() { dir.write("nox.dat", "x"); }
+  testing::TempDir dir;
+  testing::FakeClock clock;
+};
+
+TEST_F(FileLockTest, ReadersShareAWriterIsAlone) {
+  struct Case {
+    LockUse other;
+    LockUse wanted;
+    bool had;
+  };
+  const Case cases[] = {
+      {LockUse::read, LockUse::read, true},
+      {LockUse::read, LockUse::write, false},
+      {LockUse::write, LockUse::read, false},
+      {LockUse::write, LockUse::write, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "held for " << (c.other == LockUse::read ? "read" : "write") << ", wanted for "
+                 << (c.wanted == LockUse::read ? "read" : "write"));
+    Holder other(c.other);
+    const FileLock lock("nox.dat", c.wanted, patientWait(clock, 50));
+    EXPECT_EQ(lock.held(), c.had);
+    EXPECT_EQ(lockHolders("nox.dat"), "process " + std::to_string(other.pid()) + " (" +
+                                          ::program_invocation_short_name + ")");
+  }
+  EXPECT_EQ(lockHolders("nox.dat"), "a process this door cannot see");
+}
+
+// While the caller is on, the wait goes on, told once it is long; after the
+// hang-up it lasts the grace and no more.
+TEST_F(FileLockTest, AWaitEndsTheGraceAfterTheCallerHasGone) {
+  Holder stuck(LockUse::write);
+  const std::int64_t start = clock.nowMs;
+  std::vector<std::string> told;
+  std::int64_t goneAt = -1;
+  const auto giveUpAt = [&] {
+    if (goneAt < 0 && clock.nowMs - start >= 10'000) goneAt = clock.nowMs;
+    return goneAt < 0 ? kWaitOn : goneAt + 2000;
+  };
+  const LockWait wait{clock, giveUpAt, 3000,
+                      [&](const std::string& line) { told.push_back(line); }};
+  const FileLock lock("nox.dat", LockUse::read, wait);
+  EXPECT_FALSE(lock.held());
+  EXPECT_GE(clock.nowMs - start, 12'000);
+  EXPECT_LE(clock.nowMs - start, 12'040);
+  EXPECT_EQ(told, std::vector<std::string>{"nox.dat: waiting 3 s for the lock, held by process " +
+                                           std::to_string(stuck.pid()) + " (" +
+                                           ::program_invocation_short_name + ")"});
+}
+
+TEST_F(FileLockTest, AWaitThatGetsTheLockSaysHowLongItTook) {
+  Holder slow(LockUse::write);
+  const std::int64_t start = clock.nowMs;
+  std::vector<std::string> told;
+  const LockWait wait{clock, [] { return kWaitOn; }, 3000,
+                      [&](const std::string& line) {
+                        told.push_back(line);
+                        slow.letGo();
+                      }};
+  const FileLock lock("nox.dat", LockUse::write, wait);
+  EXPECT_TRUE(lock.held());
+  EXPECT_LT(clock.nowMs - start, 3100);
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[1], "nox.dat: got the lock after 3 s");
+}
+
+TEST_F(FileLockTest, AWaitPastItsEndStillTriesOnce) {
+  const LockWait over{clock, [&] { return clock.nowMs - 1; }, 0, nullptr};
+  EXPECT_TRUE(FileLock("nox.dat", LockUse::write, over).held());
+  Holder stuck(LockUse::read);
+  const std::int64_t start = clock.nowMs;
+  EXPECT_FALSE(FileLock("nox.dat", LockUse::write, over).held());
+  EXPECT_EQ(clock.nowMs, start) << "no wait at all";
+  EXPECT_FALSE(FileLock("nox.dat", LockUse::write, patientWait(clock, 2000)).held());
+  EXPECT_GE(clock.nowMs - start, 2000);
+  EXPECT_LE(clock.nowMs - start, 2040);
+}
+
+}  // namespace
+}  // namespace nox

@@ -1,0 +1,147 @@
+#include "files/live_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "files/file_io.h"
+
+namespace nox {
+namespace {
+
+// A record is a few lines; anything longer is not one of ours.
+constexpr std::size_t kMostContents = 4096;
+// Names taken by files that happen to stand there are skipped, up to this many.
+constexpr int kNamesTried = 100;
+
+int openDirectoryAt(int at, const char* path) {
+  return retryingOnSignal(
+      [&] { return ::openat(at, path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
+}
+
+std::string contentsOf(int fd) {
+  std::string text(kMostContents, '\0');
+  std::size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = retryingOnSignal(
+        [&] { return ::pread(fd, text.data() + got, text.size() - got, static_cast<off_t>(got)); });
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  text.resize(got);
+  return text;
+}
+
+}  // namespace
+
+LiveFile::LiveFile(int directoryFd, int fd, std::string name)
+    : directoryFd_(directoryFd), fd_(fd), name_(std::move(name)) {}
+
+LiveFile::LiveFile(LiveFile&& other) noexcept
+    : directoryFd_(other.directoryFd_), fd_(other.fd_), name_(std::move(other.name_)) {
+  other.directoryFd_ = -1;
+  other.fd_ = -1;
+}
+
+// The name goes first: a reader that finds the file unheld after this
+// takes it for a dead holder's, which it now is.
+LiveFile::~LiveFile() {
+  if (fd_ < 0) return;
+  (void)::unlinkat(directoryFd_, name_.c_str(), 0);
+  ::close(fd_);
+  ::close(directoryFd_);
+}
+
+LiveDirectory::LiveDirectory(const std::string& dir, bool create, const LockWait& wait)
+    : path_(dir) {
+  if (create && ::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
+    failWith(errno, dir, "make the directory");
+  }
+  fd_ = openDirectoryAt(AT_FDCWD, dir.c_str());
+  if (fd_ < 0) {
+    if (errno == ENOENT && !create) return;
+    failWith(errno, dir, "open the directory");
+  }
+  try {
+    // Looks remove what they find dead, so every holder has the lock alone.
+    lock_.emplace(dir + "/.", LockUse::write, wait);
+  } catch (...) {
+    ::close(fd_);
+    throw;
+  }
+}
+
+LiveDirectory::LiveDirectory(LiveDirectory&& other) noexcept
+    : path_(std::move(other.path_)), fd_(other.fd_), lock_(std::move(other.lock_)) {
+  other.fd_ = -1;
+  other.lock_.reset();
+}
+
+LiveDirectory::~LiveDirectory() {
+  lock_.reset();
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::vector<LiveEntry> LiveDirectory::liveFiles() const {
+  std::vector<LiveEntry> found;
+  if (fd_ < 0) return found;
+  // The listing gets a descriptor of its own: closedir closes it.
+  const int listFd = openDirectoryAt(fd_, ".");
+  if (listFd < 0) failWith(errno, path_, "list the directory");
+  DIR* listing = ::fdopendir(listFd);
+  if (listing == nullptr) {
+    const int err = errno;
+    ::close(listFd);
+    failWith(err, path_, "list the directory");
+  }
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const int fd = retryingOnSignal([&] {
+      return ::openat(fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    });
+    // Links, and files this process may not read, tell nothing.
+    if (fd < 0) continue;
+    FileHandle file(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+      (void)::unlinkat(fd_, name.c_str(), 0);
+      continue;
+    }
+    if (errno != EWOULDBLOCK) continue;
+    found.push_back({name, contentsOf(fd)});
+  }
+  ::closedir(listing);
+  return found;
+}
+
+LiveFile LiveDirectory::enter(std::string_view stem, std::string_view contents) const {
+  for (int tried = 0; tried < kNamesTried; ++tried) {
+    std::string name(stem);
+    if (tried > 0) name += "-" + std::to_string(tried + 1);
+    const std::string path = path_ + "/" + name;
+    const int fd = retryingOnSignal([&] {
+      return ::openat(fd_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    });
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) failWith(errno, path, "create");
+    int err = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    if (err == 0) err = writeAll(fd, contents);
+    const int directoryFd = err == 0 ? openDirectoryAt(fd_, ".") : -1;
+    if (err == 0 && directoryFd < 0) err = errno;
+    if (err != 0) {
+      (void)::unlinkat(fd_, name.c_str(), 0);
+      ::close(fd);
+      failWith(err, path, "write");
+    }
+    return LiveFile(directoryFd, fd, std::move(name));
+  }
+  failWith(EEXIST, path_ + "/" + std::string(stem), "create");
+}
+
+}  // namespace nox

@@ -1,0 +1,154 @@
+#include "files/text_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "base/door_failure.h"
+#include "files/fields.h"
+#include "files/file_io.h"
+
+namespace nox {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Far beyond any file the door reads; a path naming an endless device
+// (/dev/zero, a tty) fails instead of eating all memory or blocking.
+constexpr std::size_t kLargestRead = 16u << 20;
+
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
+
+bool isSymbolicLink(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool pathPresent(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of dir whose name matches name in any letter case; the smallest
+// such name when several do, so the choice never depends on directory order.
+std::string findIgnoringCase(const std::string& dir, const std::string& name) {
+  std::error_code ec;
+  fs::directory_iterator it(dir.empty() ? "." : dir, ec);
+  std::string best;
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    if (sameIgnoringCase(entry, name) && (best.empty() || entry < best)) best = entry;
+  }
+  return best;
+}
+
+std::string joined(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+std::string readUpTo(const std::string& given, std::size_t limit) {
+  const std::string path = checkedPath(given);
+  FileHandle file(openOrFail(path, O_RDONLY | O_NONBLOCK, "open for reading"));
+  std::string data;
+  char buffer[65536];
+  while (data.size() < limit) {
+    const std::size_t want = std::min(sizeof buffer, limit - data.size());
+    const ssize_t got = retryingOnSignal([&] { return ::read(file.get(), buffer, want); });
+    if (got < 0) failWith(errno, path, "read");
+    if (got == 0) break;
+    data.append(buffer, static_cast<std::size_t>(got));
+    if (data.size() > kLargestRead)
+      throw DoorFailure(kOutOfMemory, path, "read", "far larger than any file the door reads");
+  }
+  return data;
+}
+
+}  // namespace
+
+std::string resolvePath(const std::string& path) {
+  if (path.empty() || pathPresent(path)) return path;
+  const fs::path given(path);
+  std::string built = given.has_root_directory() ? "/" : "";
+  for (const fs::path& part : given.relative_path()) {
+    const std::string name = part.string();
+    const std::string exact = joined(built, name);
+    if (name.empty() || name == "." || name == ".." || pathPresent(exact)) {
+      built = exact;
+      continue;
+    }
+    const std::string match = findIgnoringCase(built, name);
+    built = match.empty() ? exact : joined(built, match);
+  }
+  // A trailing slash names the same directory; keep it as it was written.
+  if (!path.empty() && path.back() == '/' && !built.empty() && built.back() != '/') built += '/';
+  return built;
+}
+
+bool fileExists(const std::string& path) {
+  if (path.empty()) return false;
+  struct stat st {};
+  return ::stat(resolvePath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::vector<std::string> readLines(const std::string& path) {
+  std::string text = readAll(path);
+  text.resize(beforeEndOfText(text).size());
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t stop = text.find('\n', start);
+    const bool lastLine = stop == std::string::npos;
+    if (lastLine) stop = text.size();
+    std::size_t lineEnd = stop;
+    if (!lastLine && lineEnd > start && text[lineEnd - 1] == '\r') --lineEnd;
+    lines.emplace_back(text, start, lineEnd - start);
+    start = stop + 1;
+  }
+  return lines;
+}
+
+std::string readAll(const std::string& path) {
+  return readUpTo(path, SIZE_MAX);
+}
+
+std::string readBytes(const std::string& path, std::size_t count) {
+  return readUpTo(path, count);
+}
+
+void appendLine(const std::string& given, std::string_view line) {
+  const std::string path = checkedPath(given);
+  constexpr const char* kOpening = "open for appending";
+  // The door's own logs: a link planted at the name would have the door
+  // (perhaps as root) append to whatever it points at. A FIFO without a
+  // reader fails instead of hanging the door.
+  const int fd = retryingOnSignal([&] {
+    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                  0666);
+  });
+  if (fd < 0 && errno == ELOOP && isSymbolicLink(path)) {
+    throw DoorFailure(kPathFileAccessError, path, kOpening,
+                      "a symbolic link; the door appends through none");
+  }
+  if (fd < 0) failWith(errno, path, kOpening);
+  FileHandle file(fd);
+  std::string text(line);
+  text += "\r\n";
+  int err = writeAll(file.get(), text);
+  if (file.release() != 0 && err == 0) err = errno;
+  if (err != 0) failWith(err, path, "append");
+}
+
+}  // namespace nox

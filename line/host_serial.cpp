@@ -1,0 +1,131 @@
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "base/door_failure.h"
+#include "line/line_kind.h"
+#include "line/serial_driver.h"
+#include "line/serial_std_line.h"
+#include "line/serial_uart.h"
+
+namespace nox {
+namespace {
+
+struct Offer {
+  int handle;
+  bool telnet;
+};
+
+// Why neither the standard line nor the named descriptor can be the line.
+DoorFailure noCallerLine(int handle) {
+  const char* operation = "open the caller's line";
+  if (handle < 0) {
+    return DoorFailure(kDeviceUnavailable, "standard input", operation,
+                       "no terminal, pipes or connected socket, and no descriptor named");
+  }
+  const std::string path = "descriptor " + std::to_string(handle);
+  if (::fcntl(handle, F_GETFD) == -1) {
+    return DoorFailure(kDeviceUnavailable, path, operation, std::strerror(errno));
+  }
+  return DoorFailure(kDeviceUnavailable, path, operation,
+                     "the standard line is not live and this is no terminal or connected socket");
+}
+
+// Picks the backend at serialOpen: none for port 0, the caller's line for
+// COM1 to COM4 (a BBS on this host runs the door on the caller's line or
+// names a descriptor), the UART device for any other number, its I/O base
+// address.
+class HostSerial final : public SerialDriver {
+ public:
+  HostSerial(int stdIn, int stdOut) : stdIn_(stdIn), stdOut_(stdOut) {}
+  void serialOpen(int port, int irq, int wordLength, int parity, std::int32_t speed,
+                  int flowControl) override {
+    serialClose();
+    if (port == 0) {
+      watchStandardLine(flowControl);
+      return;
+    }
+    if (port >= 1 && port <= 4) {
+      openCallerLine();
+    } else {
+      line_ = std::make_unique<UartSerial>();
+      kind_ = LineKind::uartDevice;
+    }
+    line_->serialOpen(port, irq, wordLength, parity, speed, flowControl);
+  }
+  void serialSend(std::string_view text) override {
+    if (line_ && !watchOnly_) line_->serialSend(text);
+  }
+  void serialFlush() override {
+    if (line_) line_->serialFlush();
+  }
+  void serialDrain(int timeoutMs) override {
+    if (line_) line_->serialDrain(timeoutMs);
+  }
+  int serialCarrierLost() override { return line_ ? line_->serialCarrierLost() : 0; }
+  int serialDataWaiting() override {
+    if (!line_) return 0;
+    if (!watchOnly_) return line_->serialDataWaiting();
+    // Taken and dropped, so typing neither arrives nor keeps waking the door.
+    while (line_->serialDataWaiting() > 0) line_->serialReadByte();
+    return 0;
+  }
+  int serialReadByte() override { return line_ && !watchOnly_ ? line_->serialReadByte() : 0; }
+  void serialFlushInput() override {
+    if (line_) line_->serialFlushInput();
+  }
+  void serialClose() override {
+    line_.reset();
+    kind_ = LineKind::none;
+    watchOnly_ = false;
+  }
+  int waitFd() const override { return line_ ? line_->waitFd() : -1; }
+  void serialOfferHandle(int handle, bool telnet) override { offer_ = Offer{handle, telnet}; }
+  std::string_view lineKindText() const override { return nox::lineKindText(kind_); }
+
+ private:
+  // A live standard line always wins: the descriptor a drop file names may
+  // then be the BBS's own socket, never to be read. The named descriptor is
+  // used as it is and handed back as found; it stays the BBS's to close.
+  void openCallerLine() {
+    int in = stdIn_;
+    int out = stdOut_;
+    if (offer_ && !isLiveLine(in, out)) {
+      if (!isCallerHandle(offer_->handle)) throw noCallerLine(offer_->handle);
+      in = out = offer_->handle;
+    }
+    kind_ = lineKindOf(in);
+    auto line = std::make_unique<StdLineSerial>(in, out);
+    line->setTelnet(offer_ && offer_->telnet && kind_ == LineKind::socket);
+    line_ = std::move(line);
+  }
+
+  // No port for a remote caller (a port text that names none): the caller
+  // still sits on the standard line when it is live, and its end or a
+  // hang-up signal must end the visit instead of leaving a dead door.
+  // Nothing is sent, and no flow control byte either.
+  void watchStandardLine(int flowControl) {
+    if (flowControl == flowNone || !isLiveLine(stdIn_, stdOut_)) return;
+    line_ = std::make_unique<StdLineSerial>(stdIn_, stdOut_);
+    line_->serialOpen(1, 0, 0, 0, 0, flowNone);
+    watchOnly_ = true;
+  }
+
+  int stdIn_;
+  int stdOut_;
+  bool watchOnly_ = false;
+  std::unique_ptr<SerialDriver> line_;
+  LineKind kind_ = LineKind::none;
+  std::optional<Offer> offer_;
+};
+
+}  // namespace
+
+std::unique_ptr<SerialDriver> makeHostSerialDriver(int stdInFd, int stdOutFd) {
+  return std::make_unique<HostSerial>(stdInFd, stdOutFd);
+}
+
+}  // namespace nox

@@ -1,0 +1,297 @@
+#include "line/serial_fd_line.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "base/clock.h"
+#include "base/signals.h"
+
+namespace nox {
+namespace {
+
+constexpr unsigned char kXon = 17;
+constexpr unsigned char kXoff = 19;
+// Bounds a flush, or one pump, on a line that never runs dry (a flooding caller).
+constexpr std::size_t kFlushDrainLimit = 64 * 1024;
+// How often a drain looks again whether the far side has taken the output.
+constexpr int kDrainPollMs = 10;
+
+std::int64_t nowMs() {
+  return SystemClock().monotonicMs();
+}
+
+bool wouldBlock(int err) {
+  return err == EAGAIN || err == EWOULDBLOCK;
+}
+
+int pollMs(std::int64_t ms) {
+  return static_cast<int>(std::clamp<std::int64_t>(ms, 0, 60'000));
+}
+
+}  // namespace
+
+void FdLine::beginLine(int readFd, int writeFd, FlowOptions flow) {
+  readFd_ = readFd;
+  writeFd_ = writeFd;
+  flow_ = flow;
+  head_ = count_ = 0;
+  heldByCaller_ = callerPaused_ = false;
+  lastProbeMs_ = -1;
+  out_.clear();
+  telnetIn_ = TelnetFilter();
+  enterIn_ = EnterFilter();
+  lost_ = false;
+  open_ = true;
+}
+
+void FdLine::endLine() {
+  serialFlush();
+  out_.clear();
+  open_ = false;
+  lost_ = false;
+  readFd_ = writeFd_ = -1;
+  head_ = count_ = 0;
+}
+
+void FdLine::loseCarrier() {
+  lost_ = true;
+  head_ = count_ = 0;
+  out_.clear();
+}
+
+void FdLine::accept(const unsigned char* bytes, std::size_t n) {
+  std::string_view raw(reinterpret_cast<const char*>(bytes), n);
+  std::string data;
+  if (telnet_) {
+    telnetIn_.push(raw, data);
+    raw = data;
+  }
+  std::string keys;
+  for (char c : raw) {
+    const auto b = static_cast<unsigned char>(c);
+    if (flow_.filterCallerFlow && (b == kXon || b == kXoff)) {
+      heldByCaller_ = b == kXoff;
+      if (heldByCaller_) heldSinceMs_ = nowMs();
+      continue;
+    }
+    keys += c;
+  }
+  std::string normalised;
+  enterIn_.push(keys, normalised);
+  store(normalised);
+}
+
+// A full buffer gives up its oldest bytes: they are type-ahead the next
+// question throws away anyway, and reading on keeps an XON or a hang-up
+// behind them in sight.
+void FdLine::store(std::string_view bytes) {
+  for (char c : bytes) {
+    if (count_ == kReceiveCapacity) {
+      head_ = (head_ + 1) % kReceiveCapacity;
+      --count_;
+    }
+    buffer_[(head_ + count_) % kReceiveCapacity] = static_cast<unsigned char>(c);
+    ++count_;
+  }
+}
+
+// Reads whatever the kernel holds, bounded so a flood cannot keep it here.
+void FdLine::pump() {
+  if (!open_ || lost_) return;
+  lastPumpMs_ = nowMs();
+  if (hangupSignalled()) return loseCarrier();
+  std::array<unsigned char, kReceiveCapacity> chunk;
+  for (std::size_t taken = 0; taken < kFlushDrainLimit;) {
+    const ssize_t n = ::read(readFd_, chunk.data(), chunk.size());
+    if (n > 0) {
+      accept(chunk.data(), static_cast<std::size_t>(n));
+      taken += static_cast<std::size_t>(n);
+      if (static_cast<std::size_t>(n) < chunk.size()) break;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && wouldBlock(errno)) break;
+    return loseCarrier();  // end of file, EIO, ECONNRESET and the like
+  }
+  pauseCallerIfFull();
+}
+
+void FdLine::pauseCallerIfFull() {
+  if (flow_.pauseCaller && !callerPaused_ && count_ > kPauseCallerAbove) {
+    sendFlowByte(true);
+    callerPaused_ = true;
+  }
+}
+
+// One poll, no read: the door asks this on every pass. POLLRDHUP shows a
+// socket the caller has shut for sending, which gives no POLLHUP.
+void FdLine::probeHangup() {
+  if (hangupSignalled() || !carrierPresent()) return loseCarrier();
+  pollfd fds[2] = {{readFd_, POLLRDHUP, 0}, {writeFd_, 0, 0}};
+  if (::poll(fds, 2, 0) > 0) {
+    for (const pollfd& p : fds) {
+      if (p.revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) return loseCarrier();
+    }
+  }
+}
+
+// The door asks after every fragment of a screen: a signal counts at once,
+// the line itself is looked at no more than once a millisecond.
+int FdLine::serialCarrierLost() {
+  if (!open_) return 0;
+  if (!lost_ && hangupSignalled()) loseCarrier();
+  const std::int64_t now = nowMs();
+  if (!lost_ && now != lastProbeMs_) {
+    lastProbeMs_ = now;
+    probeHangup();
+  }
+  return lost_ ? 1 : 0;
+}
+
+int FdLine::serialDataWaiting() {
+  if (!open_ || lost_) return 0;
+  // Asked once per byte of a chunk: with bytes in hand, the kernel is asked
+  // again only once a millisecond.
+  if (count_ == 0 || nowMs() != lastPumpMs_) pump();
+  return static_cast<int>(count_);
+}
+
+int FdLine::serialReadByte() {
+  if (!open_) return 0;
+  if (count_ == 0) pump();
+  if (count_ == 0) return 0;
+  const unsigned char b = buffer_[head_];
+  head_ = (head_ + 1) % kReceiveCapacity;
+  --count_;
+  if (callerPaused_ && count_ < kResumeCallerBelow) {
+    sendFlowByte(false);
+    callerPaused_ = false;
+  }
+  return b;
+}
+
+void FdLine::serialFlushInput() {
+  if (!open_ || lost_) return;
+  head_ = count_ = 0;
+  // Drained bytes still pass the flow filter, so an XON in them is not lost.
+  std::array<unsigned char, 512> chunk;
+  for (std::size_t drained = 0; drained < kFlushDrainLimit;) {
+    const ssize_t n = ::read(readFd_, chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && wouldBlock(errno)) break;
+    if (n <= 0) return loseCarrier();
+    accept(chunk.data(), static_cast<std::size_t>(n));
+    head_ = count_ = 0;
+    drained += static_cast<std::size_t>(n);
+  }
+  discardKernelInput();
+  if (callerPaused_) {
+    sendFlowByte(false);
+    callerPaused_ = false;
+  }
+}
+
+bool FdLine::callerHoldsXoff(std::int64_t now) {
+  if (heldByCaller_ && now - heldSinceMs_ >= stallLimitMs_) heldByCaller_ = false;
+  return heldByCaller_;
+}
+
+// Sleeps until the line may take bytes, the caller's XON may have come, a
+// hang-up is signalled, or untilMs passes.
+void FdLine::waitUntilSendable(bool paused, std::int64_t untilMs) {
+  pollfd fds[3] = {
+      {readFd_, POLLIN, 0}, {paused ? -1 : writeFd_, POLLOUT, 0}, {hangupWakeFd(), POLLIN, 0}};
+  ::poll(fds, 3, pollMs(untilMs - nowMs()));
+  for (int i = 0; i < 2; ++i) {
+    if (fds[i].revents & (POLLHUP | POLLERR | POLLNVAL)) loseCarrier();
+  }
+}
+
+void FdLine::serialSend(std::string_view text) {
+  if (!open_ || lost_) return;
+  if (telnet_) {
+    TelnetFilter::escape(text, out_);
+  } else {
+    out_ += text;
+  }
+  if (out_.size() >= kCollectLimit) serialFlush();
+}
+
+// One write for all that was collected when the kernel takes it; only what
+// it refuses waits, and a caller's XOFF holds that rest.
+void FdLine::serialFlush() {
+  std::size_t done = 0;
+  std::int64_t lastProgressMs = nowMs();
+  bool released = false;
+  bool waited = false;
+  while (open_ && !lost_ && done < out_.size()) {
+    if (waited || nowMs() != lastPumpMs_) pump();
+    if (lost_) return;
+    waited = false;
+    const std::int64_t now = nowMs();
+    if (callerHoldsXoff(now)) {
+      waitUntilSendable(true, heldSinceMs_ + stallLimitMs_);
+      lastProgressMs = nowMs();
+      waited = true;
+      continue;
+    }
+    const ssize_t n = ::write(writeFd_, out_.data() + done, out_.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      lastProgressMs = now;
+      released = false;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && !wouldBlock(errno)) return loseCarrier();  // EPIPE, EIO, ...
+    if (now - lastProgressMs >= stallLimitMs_) {
+      if (released || !releaseHeldOutput()) return loseCarrier();
+      released = true;
+      lastProgressMs = now;
+    }
+    waitUntilSendable(false, lastProgressMs + stallLimitMs_);
+    waited = true;
+  }
+  out_.clear();
+}
+
+int FdLine::untakenOutput() {
+  struct stat st {};
+  if (::fstat(writeFd_, &st) != 0) return 0;
+  int queued = 0;
+  if (S_ISFIFO(st.st_mode)) return ::ioctl(writeFd_, FIONREAD, &queued) == 0 ? queued : 0;
+  // Unix 98 pseudo-terminal slaves: what the master has not read yet is
+  // not visible from this side.
+  if (S_ISCHR(st.st_mode) && major(st.st_rdev) >= 136 && major(st.st_rdev) <= 143) return -1;
+  if (S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode)) {
+    return ::ioctl(writeFd_, TIOCOUTQ, &queued) == 0 ? queued : 0;
+  }
+  return 0;
+}
+
+// Where the kernel cannot tell whether the far side has read, the whole
+// bound is waited: a BBS that stops relaying when the door exits would
+// otherwise lose the last screen.
+void FdLine::serialDrain(int timeoutMs) {
+  serialFlush();
+  const std::int64_t untilMs = nowMs() + timeoutMs;
+  while (open_ && !lost_) {
+    const int untaken = untakenOutput();
+    const std::int64_t left = untilMs - nowMs();
+    if (untaken == 0 || left <= 0) return;
+    pollfd fds[2] = {{readFd_, POLLIN | POLLRDHUP, 0}, {hangupWakeFd(), POLLIN, 0}};
+    const std::int64_t step = untaken < 0 ? left : std::min<std::int64_t>(left, kDrainPollMs);
+    if (::poll(fds, 2, pollMs(step)) > 0) {
+      pump();
+      if (!lost_) probeHangup();
+    }
+  }
+}
+
+}  // namespace nox

@@ -1,0 +1,79 @@
+#include "line/serial_std_line.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+namespace nox {
+namespace {
+
+void makeRaw(int fd, const termios& found) {
+  termios raw = found;
+  ::cfmakeraw(&raw);
+  // With VMIN 0 a non-blocking read of an idle tty reports 0, which would
+  // look like a hang-up; VMIN 1 makes it EAGAIN.
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  ::tcsetattr(fd, TCSANOW, &raw);
+}
+
+}  // namespace
+
+StdLineSerial::~StdLineSerial() {
+  serialClose();
+}
+
+void StdLineSerial::serialOpen(int port, int, int, int, std::int32_t, int flowControl) {
+  serialClose();
+  if (port == 0) return;
+  // A caller who has gone must show as a lost carrier, not kill the door.
+  ::signal(SIGPIPE, SIG_IGN);
+  const int fds[2] = {inFd_, outFd_};
+  savedCount_ = inFd_ == outFd_ ? 1 : 2;
+  // Everything is saved before anything changes: both descriptors may be
+  // the same tty, and the second must not record the first one's raw mode.
+  for (int i = 0; i < savedCount_; ++i) {
+    SavedFd& s = saved_[i];
+    s.fd = fds[i];
+    s.flags = ::fcntl(s.fd, F_GETFL);
+    s.isTty = ::isatty(s.fd) && ::tcgetattr(s.fd, &s.attrs) == 0;
+  }
+  for (int i = 0; i < savedCount_; ++i) {
+    const SavedFd& s = saved_[i];
+    if (s.isTty) makeRaw(s.fd, s.attrs);
+    if (s.flags >= 0) ::fcntl(s.fd, F_SETFL, s.flags | O_NONBLOCK);
+  }
+  const bool xonXoff = usesXonXoff(flowControl);
+  beginLine(inFd_, outFd_, {xonXoff, xonXoff});
+}
+
+void StdLineSerial::serialClose() {
+  if (!isOpen()) return;
+  endLine();
+  for (int i = savedCount_ - 1; i >= 0; --i) {
+    const SavedFd& s = saved_[i];
+    if (s.isTty) ::tcsetattr(s.fd, TCSANOW, &s.attrs);
+    if (s.flags >= 0) ::fcntl(s.fd, F_SETFL, s.flags);
+  }
+  savedCount_ = 0;
+}
+
+void StdLineSerial::sendFlowByte(bool pause) {
+  const char byte = pause ? 19 : 17;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const ssize_t n = ::write(outFd_, &byte, 1);
+    if (n == 1) return;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return;
+    pollfd p{outFd_, POLLOUT, 0};
+    ::poll(&p, 1, 1000);
+  }
+}
+
+void StdLineSerial::discardKernelInput() {
+  if (saved_[0].isTty) ::tcflush(inFd_, TCIFLUSH);
+}
+
+}  // namespace nox

@@ -1,0 +1,499 @@
+#include "line/serial_std_line.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "base/clock.h"
+#include "base/signals.h"
+#include "tests/support/line_settings.h"
+
+namespace nox {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::sameSettings;
+
+// The door's ends and the caller's ends of one kind of line.
+struct Line {
+  int doorIn = -1, doorOut = -1;
+  int callerIn = -1, callerOut = -1;  // the caller reads callerIn, writes callerOut
+};
+
+void closeFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+Line makePty() {
+  Line l;
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  EXPECT_GE(master, 0);
+  ::grantpt(master);
+  ::unlockpt(master);
+  const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  EXPECT_GE(slave, 0);
+  l.doorIn = l.doorOut = slave;
+  l.callerIn = l.callerOut = master;
+  return l;
+}
+
+Line makePipes() {
+  int toDoor[2], toCaller[2];
+  EXPECT_EQ(::pipe(toDoor), 0);
+  EXPECT_EQ(::pipe(toCaller), 0);
+  return {toDoor[0], toCaller[1], toCaller[0], toDoor[1]};
+}
+
+Line makeSocket() {
+  int s[2];
+  EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, s), 0);
+  return {s[0], s[0], s[1], s[1]};
+}
+
+enum class Kind { pty, pipes, socket };
+
+std::string kindName(const ::testing::TestParamInfo<Kind>& info) {
+  const char* names[] = {"Pty", "Pipes", "Socket"};
+  return names[static_cast<int>(info.param)];
+}
+
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    ASSERT_GT(n, 0);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// What arrives at fd within waitMs (stops early once want bytes are in).
+std::string readFor(int fd, int waitMs, std::size_t want = SIZE_MAX) {
+  std::string got;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  while (got.size() < want) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+    char buf[4096];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+// Pumps the line until done() holds; a condition that never comes within
+// ten seconds fails the test with what was awaited.
+template <typename Done>
+void pumpUntil(StdLineSerial& serial, Done done, const char* what) {
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) throw std::runtime_error(what);
+    serial.serialDataWaiting();
+    std::this_thread::sleep_for(200us);
+  }
+}
+
+class StdLineTest : public ::testing::TestWithParam<Kind> {
+ protected:
+  void SetUp() override {
+    switch (GetParam()) {
+      case Kind::pty:
+        line_ = makePty();
+        break;
+      case Kind::pipes:
+        line_ = makePipes();
+        break;
+      case Kind::socket:
+        line_ = makeSocket();
+        break;
+    }
+    serial_ = std::make_unique<StdLineSerial>(line_.doorIn, line_.doorOut);
+  }
+  void TearDown() override {
+    serial_.reset();
+    closeFd(line_.doorIn);
+    if (line_.doorOut != -1 && line_.doorOut != line_.doorIn) ::close(line_.doorOut);
+    closeFd(line_.callerIn);
+    if (line_.callerOut != -1 && line_.callerOut != line_.callerIn) ::close(line_.callerOut);
+  }
+  void hangUp() {
+    if (line_.callerOut != line_.callerIn) closeFd(line_.callerOut);
+    closeFd(line_.callerIn);
+    line_.callerOut = -1;
+  }
+  // Pumps the door until it has buffered `count` bytes (the kernel may hand
+  // them over in pieces).
+  int waitForBuffered(int count) {
+    pumpUntil(
+        *serial_, [&] { return serial_->serialDataWaiting() >= count; }, "bytes buffered");
+    return serial_->serialDataWaiting();
+  }
+  // Sends flow bytes and returns once the door has taken them in: a marker
+  // sent after them has been buffered (and is read away again).
+  void sendFlowBytes(const std::string& bytes) {
+    writeAll(line_.callerOut, bytes + "m");
+    waitForBuffered(1);
+    ASSERT_EQ(serial_->serialReadByte(), 'm') << "a flow byte was delivered";
+  }
+  std::string readDoor(std::size_t n) {
+    std::string got;
+    while (got.size() < n && waitForBuffered(1) > 0) {
+      got += static_cast<char>(serial_->serialReadByte());
+    }
+    return got;
+  }
+
+  Line line_;
+  std::unique_ptr<StdLineSerial> serial_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StdLineTest,
+                         ::testing::Values(Kind::pty, Kind::pipes, Kind::socket), kindName);
+
+// Out, every byte goes as sent; in, only Enter and Backspace are made the
+// door's own: a lone LF is CR, DEL is backspace.
+TEST_P(StdLineTest, EveryByteValueTravelsBothWays) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  serial_->serialOpen(1, 0, 0, 0, 0, flowNone);  // no flow control: 17 and 19 are data
+  serial_->serialSend(all);
+  serial_->serialFlush();
+  EXPECT_EQ(readFor(line_.callerIn, 2000, all.size()), all);
+  writeAll(line_.callerOut, all);
+  std::string expected = all;
+  expected['\n'] = '\r';
+  expected[127] = '\b';
+  EXPECT_EQ(readDoor(all.size()), expected);
+  EXPECT_EQ(serial_->serialReadByte(), 0) << "an empty buffer reads as 0";
+  EXPECT_EQ(serial_->serialCarrierLost(), 0);
+}
+
+// Each way a client sends Enter arrives as one CR, also when its two bytes
+// come in separate writes.
+TEST_P(StdLineTest, EnterAsClientsSendItIsOneCarriageReturn) {
+  serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
+  using namespace std::string_view_literals;
+  for (std::string_view enter : {"\r"sv, "\r\n"sv, "\r\0"sv, "\n"sv}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(enter)));
+    writeAll(line_.callerOut, std::string("1") + std::string(enter) + "2");
+    EXPECT_EQ(readDoor(3), "1\r2");
+    writeAll(line_.callerOut, enter.substr(0, 1));
+    EXPECT_EQ(readDoor(1), "\r");
+    if (enter.size() == 2) writeAll(line_.callerOut, enter.substr(1));
+    writeAll(line_.callerOut, "3\x7f");
+    EXPECT_EQ(readDoor(2), "3\b");
+  }
+}
+
+TEST_P(StdLineTest, SendsAreCollectedUntilFlushed) {
+  serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
+  serial_->serialSend("\x1b[2J");
+  serial_->serialSend("screen");
+  EXPECT_EQ(readFor(line_.callerIn, 100), "");
+  serial_->serialFlush();
+  EXPECT_EQ(readFor(line_.callerIn, 2000, 10), "\x1b[2Jscreen");
+  serial_->serialSend("last");
+  serial_->serialClose();
+  EXPECT_EQ(readFor(line_.callerIn, 2000, 4), "last") << "closing writes what was collected";
+}
+
+TEST_P(StdLineTest, FlowBytesFromTheCallerAreNeverDelivered) {
+  serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
+  writeAll(line_.callerOut,
+           "a\x13"
+           "b\x11"
+           "c");
+  EXPECT_EQ(readDoor(3), "abc");
+  EXPECT_EQ(serial_->serialDataWaiting(), 0);
+}
+
+TEST_P(StdLineTest, CallerXoffPausesSendingUntilXon) {
+  serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
+  sendFlowBytes("\x13");
+  auto sending = std::async(std::launch::async, [&] {
+    serial_->serialSend("HELLO");
+    serial_->serialFlush();
+  });
+  EXPECT_EQ(sending.wait_for(300ms), std::future_status::timeout);
+  EXPECT_EQ(readFor(line_.callerIn, 100), "");
+  writeAll(line_.callerOut, "\x11");
+  EXPECT_EQ(sending.wait_for(5s), std::future_status::ready);
+  EXPECT_EQ(readFor(line_.callerIn, 2000, 5), "HELLO");
+}
+
+TEST_P(StdLineTest, HeldXoffIsIgnoredAfterTheStallLimit) {
+  serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
+  serial_->setStallLimitMs(200);
+  sendFlowBytes("\x13");
+  auto sending = std::async(std::launch::async, [&] {
+    serial_->serialSend("late");
+    serial_->serialFlush();
+  });
+  ASSERT_EQ(sending.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(readFor(line_.callerIn, 2000, 4), "late");
+  EXPECT_EQ(serial_->serialCarrierLost(), 0);
+}
+
+TEST_P(StdLineTest, LineThatTakesNothingCountsAsHungUp) {
+  serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
+  serial_->setStallLimitMs(200);
+  const std::string block(1 << 20, 'x');  // far beyond any kernel buffer
+  auto sending = std::async(std::launch::async, [&] { serial_->serialSend(block); });
+  ASSERT_EQ(sending.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(serial_->serialCarrierLost(), 1);
+}
+
+// A drain ends once the caller has read everything; a pseudo-terminal
+// cannot show that, so there only the bound or a hang-up ends it.
+TEST_P(StdLineTest, DrainEndsWhenTheCallerHasReadOrHangsUp) {
+  serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
+  serial_->serialSend("bye");
+  auto draining = std::async(std::launch::async, [&] { serial_->serialDrain(30'000); });
+  EXPECT_EQ(draining.wait_for(200ms), std::future_status::timeout) << "nothing was read yet";
+  EXPECT_EQ(readFor(line_.callerIn, 2000, 3), "bye");
+  if (GetParam() == Kind::pty) {
+    EXPECT_EQ(draining.wait_for(200ms), std::future_status::timeout);
+    hangUp();
+  }
+  EXPECT_EQ(draining.wait_for(10s), std::future_status::ready);
+}
+
+// The caller's XON sits behind more type-ahead than the buffer holds: it
+// must still be read, or output would stay frozen for the stall limit.
+TEST_P(StdLineTest, XonBehindAFullBufferIsSeenAtOnce) {
+  serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
+  sendFlowBytes("\x13");
+  auto sending = std::async(std::launch::async, [&] {
+    serial_->serialSend("HELLO");
+    serial_->serialFlush();
+  });
+  writeAll(line_.callerOut, std::string(3000, 'k') + "\x11");
+  ASSERT_EQ(sending.wait_for(10s), std::future_status::ready) << "the XON was never read";
+  EXPECT_EQ(readFor(line_.callerIn, 2000, 6).find("HELLO") != std::string::npos, true);
+  EXPECT_EQ(serial_->serialDataWaiting(), 1024) << "the newest type-ahead is kept";
+}
+
+TEST_P(StdLineTest, PausesTheCallerAbove768AndResumesBelow256) {
+  serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
+  writeAll(line_.callerOut, std::string(768, 'a'));
+  ASSERT_EQ(waitForBuffered(768), 768);
+  EXPECT_EQ(readFor(line_.callerIn, 100), "") << "768 waiting is not yet too many";
+  writeAll(line_.callerOut, "b");
+  ASSERT_EQ(waitForBuffered(769), 769);
+  EXPECT_EQ(readFor(line_.callerIn, 1000, 1), "\x13");
+  for (int i = 0; i < 769 - 256; ++i) serial_->serialReadByte();
+  EXPECT_EQ(serial_->serialDataWaiting(), 256);
+  EXPECT_EQ(readFor(line_.callerIn, 100), "") << "256 left is not yet few enough";
+  serial_->serialReadByte();
+  EXPECT_EQ(readFor(line_.callerIn, 1000, 1), "\x11");
+}
+
+// A flood keeps the newest 1024 bytes: the oldest type-ahead is dropped
+// whenever the buffer is full, and the reader never stalls.
+TEST_P(StdLineTest, FloodOfAMegabyteNeverGrowsTheBuffer) {
+  serial_->serialOpen(1, 0, 0, 0, 0, flowNone);
+  const std::size_t total = 1 << 20;
+  std::string flood(total, '\0');
+  for (std::size_t i = 0; i < total; ++i) flood[i] = static_cast<char>('A' + i % 26);
+  const std::string newest = "0123456789";  // no letter: it stands only at the end
+  flood += newest;
+  auto writing = std::async(std::launch::async, [&] { writeAll(line_.callerOut, flood); });
+  std::string got;
+  int most = 0;
+  pumpUntil(
+      *serial_,
+      [&] {
+        const int waiting = serial_->serialDataWaiting();
+        most = std::max(most, waiting);
+        for (int i = 0; i < waiting; ++i) got += static_cast<char>(serial_->serialReadByte());
+        return got.ends_with(newest);
+      },
+      "the newest bytes of the flood");
+  writing.get();
+  EXPECT_LE(most, 1024);
+  EXPECT_EQ(most, 1024) << "a flood should fill the buffer";
+  EXPECT_LE(got.size(), flood.size());
+}
+
+TEST_P(StdLineTest, FlushDiscardsBufferedAndKernelHeldBytes) {
+  serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
+  writeAll(line_.callerOut, std::string(3000, 'z'));
+  ASSERT_EQ(waitForBuffered(1024), 1024);
+  EXPECT_EQ(readFor(line_.callerIn, 1000, 1), "\x13");
+  // A pty hands the bytes over to its other end in the background, and
+  // nothing outside the door's own reads tells when the last has landed.
+  std::this_thread::sleep_for(50ms);
+  serial_->serialFlushInput();
+  EXPECT_EQ(serial_->serialDataWaiting(), 0);
+  EXPECT_EQ(readFor(line_.callerIn, 1000, 1), "\x11") << "an emptied buffer lets the caller go";
+  writeAll(line_.callerOut, "k");
+  EXPECT_EQ(readDoor(1), "k");
+}
+
+TEST_P(StdLineTest, HangUpLosesTheCarrierAndDropsSends) {
+  serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
+  writeAll(line_.callerOut, "unread");
+  waitForBuffered(6);
+  hangUp();
+  EXPECT_EQ(serial_->serialCarrierLost(), 1);
+  EXPECT_EQ(serial_->serialDataWaiting(), 0);
+  EXPECT_EQ(serial_->serialReadByte(), 0);
+  serial_->serialSend("nobody hears this");  // must neither block nor raise SIGPIPE
+  EXPECT_EQ(serial_->serialCarrierLost(), 1);
+}
+
+TEST_P(StdLineTest, HangUpIsSeenWhileSending) {
+  serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
+  hangUp();
+  serial_->serialSend(std::string(100000, 'q'));
+  EXPECT_EQ(serial_->serialCarrierLost(), 1);
+}
+
+TEST_P(StdLineTest, DescriptorsAreNonBlockingOnlyWhileOpen) {
+  const int inFlags = ::fcntl(line_.doorIn, F_GETFL);
+  const int outFlags = ::fcntl(line_.doorOut, F_GETFL);
+  serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
+  EXPECT_NE(::fcntl(line_.doorIn, F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_NE(::fcntl(line_.doorOut, F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_EQ(serial_->waitFd(), line_.doorIn);
+  serial_->serialClose();
+  serial_->serialClose();  // a second close does nothing
+  EXPECT_EQ(::fcntl(line_.doorIn, F_GETFL), inFlags);
+  EXPECT_EQ(::fcntl(line_.doorOut, F_GETFL), outFlags);
+  EXPECT_EQ(serial_->waitFd(), -1);
+}
+
+// A network bridge that stops sending shows no POLLHUP; only the read of
+// 0 bytes tells the caller has gone.
+TEST(StdLineSocket, HalfClosedByTheCallerLosesTheCarrier) {
+  Line line = makeSocket();
+  {
+    StdLineSerial serial(line.doorIn, line.doorOut);
+    serial.serialOpen(1, 0, 0, 0, 0, flowBoth);
+    ASSERT_EQ(::shutdown(line.callerOut, SHUT_WR), 0);
+    EXPECT_EQ(serial.serialCarrierLost(), 1);
+  }
+  ::close(line.doorIn);
+  ::close(line.callerIn);
+}
+
+// A socket whose drop file says telnet: commands split across writes are
+// taken out, IAC IAC is 255, CR NUL is Enter, and 255 goes out doubled.
+TEST(StdLineSocket, TelnetStreamIsFilteredInAndEscapedOut) {
+  Line line = makeSocket();
+  {
+    StdLineSerial serial(line.doorIn, line.doorOut);
+    serial.setTelnet(true);
+    serial.serialOpen(1, 0, 0, 0, 0, flowBoth);
+    writeAll(line.callerOut, "\xff\xfb");
+    writeAll(line.callerOut, std::string("\x01y\xff\xfa\x18\x00VT\0", 9));
+    writeAll(line.callerOut, std::string("\xff\xf0\xff\xff\r\0", 6));
+    std::string got;
+    pumpUntil(
+        serial,
+        [&] {
+          while (serial.serialDataWaiting() != 0) got += static_cast<char>(serial.serialReadByte());
+          return got.size() >= 3;
+        },
+        "three data bytes");
+    EXPECT_EQ(got, "y\xff\r");
+    serial.serialSend("\xff!");
+    serial.serialFlush();
+    EXPECT_EQ(readFor(line.callerIn, 2000, 3), "\xff\xff!");
+  }
+  ::close(line.doorIn);
+  ::close(line.callerIn);
+}
+
+TEST(StdLineTty, RawWhileOpenAndRestoredExactlyOnCloseAndDestruction) {
+  Line line = makePty();
+  termios cooked{};
+  ASSERT_EQ(::tcgetattr(line.doorIn, &cooked), 0);
+  cooked.c_lflag |= ECHO | ICANON | ISIG;
+  cooked.c_iflag |= IXON | ICRNL;
+  cooked.c_oflag |= OPOST | ONLCR;
+  ASSERT_EQ(::tcsetattr(line.doorIn, TCSANOW, &cooked), 0);
+  ASSERT_EQ(::tcgetattr(line.doorIn, &cooked), 0);
+  for (bool byDestructor : {false, true}) {
+    SCOPED_TRACE(byDestructor ? "destructor" : "serialClose");
+    auto serial = std::make_unique<StdLineSerial>(line.doorIn, line.doorOut);
+    serial->serialOpen(1, 0, 0, 0, 0, flowBoth);
+    termios now{};
+    ASSERT_EQ(::tcgetattr(line.doorIn, &now), 0);
+    EXPECT_EQ(now.c_lflag & (ECHO | ICANON | ISIG), 0u);
+    EXPECT_EQ(now.c_iflag & (IXON | ICRNL), 0u);
+    EXPECT_EQ(now.c_oflag & OPOST, 0u);
+    // No echo and no line editing: the caller's bytes reach the door as typed.
+    writeAll(line.callerOut, "x\r");
+    EXPECT_EQ(readFor(line.callerIn, 100), "");
+    serial->serialSend("\r\n");
+    serial->serialFlush();
+    EXPECT_EQ(readFor(line.callerIn, 1000, 2), "\r\n");
+    if (byDestructor) {
+      serial.reset();
+    } else {
+      serial->serialClose();
+    }
+    ASSERT_EQ(::tcgetattr(line.doorIn, &now), 0);
+    EXPECT_TRUE(sameSettings(now, cooked));
+    ::tcflush(line.doorIn, TCIOFLUSH);
+  }
+  ::close(line.doorIn);
+  ::close(line.callerIn);
+}
+
+class HangupSignalTest : public ::testing::TestWithParam<int> {
+ protected:
+  void TearDown() override { resetHangupForTests(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Signals, HangupSignalTest, ::testing::Values(SIGHUP, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                           return std::string(p.param == SIGHUP ? "hangup" : "terminate");
+                         });
+
+TEST_P(HangupSignalTest, IsRecordedWakesWaitsAndLosesTheCarrier) {
+  installHangupHandlers();
+  resetHangupForTests();
+  Line line = makeSocket();
+  {
+    StdLineSerial serial(line.doorIn, line.doorOut);
+    serial.serialOpen(1, 0, 0, 0, 0, flowBoth);
+    EXPECT_EQ(serial.serialCarrierLost(), 0);
+    ASSERT_EQ(::raise(GetParam()), 0);
+    EXPECT_TRUE(hangupSignalled());
+    SystemClock clock;
+    const int fds[] = {serial.waitFd()};
+    const std::int64_t start = clock.monotonicMs();
+    clock.waitForInput(fds, 30'000);
+    EXPECT_LT(clock.monotonicMs() - start, 5'000) << "a signalled wait must return at once";
+    EXPECT_EQ(serial.serialCarrierLost(), 1);
+  }
+  ::close(line.doorIn);
+  ::close(line.callerIn);
+}
+
+TEST(SignalsTest, SigpipeIsIgnored) {
+  installHangupHandlers();
+  struct sigaction now {};
+  ::sigaction(SIGPIPE, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_IGN);
+}
+
+}  // namespace
+}  // namespace nox

@@ -1,0 +1,330 @@
+#include "session/guards.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <utility>
+
+#include "session/input.h"
+#include "session/output.h"
+#include "session/terminal_fixture.h"
+
+namespace nox {
+namespace {
+
+using testing::FakeClock;
+using testing::FakeConsole;
+using testing::FakeSerial;
+using testing::TerminalFixture;
+
+constexpr std::uint8_t kStatusAttr = 0x1F;  // bright white on blue
+constexpr std::uint8_t kLightRed = 0x0C;
+
+const std::string kRed = "\x1b[1;31;40m";
+const std::string kYellow = "\x1b[1;33;40m";
+
+// An 80-column row with each text placed from its column.
+std::string rowWith(std::initializer_list<std::pair<int, std::string>> fields) {
+  std::string row(kScreenCols, ' ');
+  for (const auto& [col, text] : fields) row.replace(col - 1, text.size(), text);
+  return row;
+}
+
+std::string warningBytes(int minutes) {
+  return "\r\n** You have " + std::to_string(minutes) + " minutes remaining! **\r\n\r\n";
+}
+
+class GuardsTest : public ::testing::Test, protected TerminalFixture {
+ protected:
+  void SetUp() override { testing::caveCaller(door, serial); }
+
+  void startVisit() { testing::startVisit(door, serial); }
+
+  void tick() {
+    clock.advance(kTickMs);
+    deliverPendingEvents(door);
+  }
+};
+
+struct StatusCase {
+  const char* what;
+  std::string name;
+  std::string label;
+  int minutes;
+  std::string bbsType;
+  int minutesShown;  // a tick has already run when set
+  std::string row24;
+  std::string row25;
+};
+
+TEST_F(GuardsTest, StatusLinesStandAtTheirColumnsInWhiteOnBlue) {
+  const std::string status = "NOXMAN Version # 3.0";
+  const std::string name27(27, 'N');
+  const StatusCase cases[] = {
+      {"remote caller", "JOHN SMITH", "Current", 45, "GAP", 0,
+       rowWith({{2, "JOHN SMITH"}, {29, status}, {60, "{Current}"}, {76, " 45"}}),
+       rowWith({{56, "[F10]=Return to BBS"}})},
+      {"local", "SYSOP", "Local", 999, "LOCAL", 0,
+       rowWith({{2, "SYSOP"}, {29, status}, {60, "{Local}"}, {76, " 999"}}),
+       rowWith({{56, "[F10]=Return to LOCAL"}})},
+      {"name ending just before the status text", name27, "Current", 45, "GAP", 0,
+       rowWith({{2, name27}, {29, status}, {60, "{Current}"}, {76, " 45"}}),
+       rowWith({{56, "[F10]=Return to BBS"}})},
+      {"four-digit minutes keep to their field", "JOHN SMITH", "Current", 9999, "GAP", 0,
+       rowWith({{2, "JOHN SMITH"}, {29, status}, {60, "{Current}"}, {76, " 9999"}}),
+       rowWith({{56, "[F10]=Return to BBS"}})},
+  };
+  for (const StatusCase& c : cases) {
+    TerminalFixture fresh;
+    fresh.door.state.userName = c.name;
+    fresh.door.state.connectLabel = c.label;
+    fresh.door.state.minutesLeft = c.minutes;
+    fresh.door.state.bbsType = c.bbsType;
+    fresh.console.screen().write("left over from before");
+    drawStatusLine(fresh.door);
+
+    const TextScreen& screen = fresh.console.screen();
+    EXPECT_EQ(screen.rowText(24), c.row24) << c.what;
+    EXPECT_EQ(screen.rowText(25), c.row25) << c.what;
+    for (int row = 1; row <= 23; ++row) EXPECT_EQ(screen.rowTextTrimmed(row), "") << c.what;
+    for (int row : {24, 25}) {
+      for (int col = 1; col <= kScreenCols; ++col) {
+        ASSERT_EQ(screen.attributeAt(row, col), kStatusAttr) << c.what << " " << row << ":" << col;
+      }
+    }
+    EXPECT_EQ(screen.windowBottom(), 23) << c.what;
+    EXPECT_EQ(screen.cursorRow(), 1) << c.what;
+    EXPECT_EQ(screen.cursorCol(), 1) << c.what;
+    EXPECT_TRUE(screen.cursorVisible()) << c.what;
+  }
+}
+
+TEST_F(GuardsTest, LongNamePushesTheFieldsDownARow) {
+  // The tab past the name goes to the next row; its line end at the foot of
+  // the screen scrolls, so the fields end up on row 24 under the name.
+  const std::string name(28, 'L');
+  door.state.userName = name;
+  drawStatusLine(door);
+  const TextScreen& screen = console.screen();
+  EXPECT_EQ(screen.rowText(23), rowWith({{2, name}}));
+  EXPECT_EQ(screen.rowText(24),
+            rowWith({{29, "NOXMAN Version # 3.0"}, {60, "{Current}"}, {76, " 45"}}));
+  EXPECT_EQ(screen.rowText(25), rowWith({{56, "[F10]=Return to BBS"}}));
+  EXPECT_EQ(screen.attributeAt(25, 1), kStatusAttr);
+
+  // The counter still lands on the minutes of the fields' row.
+  minuteTick(door);
+  EXPECT_EQ(screen.rowText(24).substr(75), " 44  ");
+}
+
+TEST_F(GuardsTest, CallerGetsOnlyTheClearColourAndLineEndOfTheStatusLines) {
+  drawStatusLine(door);
+  EXPECT_EQ(serial.sent, "\x1b[2J\x1b[H" + kYellow + "\r\n");
+
+  TerminalFixture mono;
+  mono.remoteCaller(false);
+  drawStatusLine(mono.door);
+  EXPECT_EQ(mono.serial.sent, "\r\n");
+}
+
+TEST_F(GuardsTest, FiveMinutesLeftWarnThreeTimesThenTheTimeLimitEndsTheVisit) {
+  door.state.minutesLeft = 5;
+  startVisit();
+  tick();
+  EXPECT_EQ(door.state.minutesLeft, 4);
+  EXPECT_EQ(serial.sent, "");
+  tick();
+  EXPECT_EQ(serial.sent, warningBytes(3));
+  tick();
+  tick();
+  EXPECT_EQ(serial.sent, warningBytes(3) + warningBytes(2) + warningBytes(1));
+
+  clock.advance(kTickMs);
+  EXPECT_THROW(deliverPendingEvents(door), VisitEnded);
+  EXPECT_EQ(door.state.exitReason, exitTimeUp);
+  EXPECT_EQ(serial.sent, warningBytes(3) + warningBytes(2) + warningBytes(1) + kRed +
+                             "Time Limit has been Exceeded!\r\n");
+  EXPECT_EQ(console.screen().rowText(24).substr(75), " 0   ");
+
+  // The timer that ended the visit is not delivered again.
+  tick();
+  EXPECT_EQ(door.state.minutesLeft, 0);
+}
+
+TEST_F(GuardsTest, WarningFollowsTheCurrentLineOnTheLocalScreen) {
+  struct Case {
+    bool localMode;
+    int emptyLinesAfter;
+  };
+  for (Case c : {Case{false, 2}, Case{true, 1}}) {
+    TerminalFixture fresh;
+    fresh.remoteCaller(true);
+    fresh.door.state.localMode = c.localMode;
+    fresh.door.state.minutesLeft = 4;
+    drawStatusLine(fresh.door);
+    send(fresh.door, Colour::cyan, "Your choice: ");
+    minuteTick(fresh.door);
+
+    EXPECT_EQ(fresh.console.row(1), "Your choice:");
+    EXPECT_EQ(fresh.console.row(2), "** You have 3 minutes remaining! **");
+    EXPECT_EQ(fresh.console.screen().cursorRow(), 3 + c.emptyLinesAfter) << c.localMode;
+    if (c.localMode) {
+      EXPECT_EQ(fresh.serial.sent, "");
+    }
+  }
+}
+
+TEST_F(GuardsTest, TimeLimitContinuesTheCurrentLineInRed) {
+  door.state.minutesLeft = 1;
+  door.lastWarning = 1;
+  drawStatusLine(door);
+  send(door, Colour::white, "Your choice: ");
+  EXPECT_THROW(minuteTick(door), VisitEnded);
+  EXPECT_EQ(console.row(1), "Your choice: Time Limit has been Exceeded!");
+  EXPECT_EQ(console.screen().attributeAt(1, 14), kLightRed);
+  EXPECT_EQ(console.screen().cursorRow(), 2);
+}
+
+TEST_F(GuardsTest, VisitWithNoTimeLeftEndsAtItsFirstTick) {
+  for (int minutes : {0, -5}) {
+    TerminalFixture fresh;
+    fresh.remoteCaller(true);
+    fresh.door.state.minutesLeft = minutes;
+    armTimerTrap(fresh.door);
+    drawStatusLine(fresh.door);
+    fresh.clock.advance(kTickMs);
+    EXPECT_THROW(deliverPendingEvents(fresh.door), VisitEnded) << minutes;
+    EXPECT_EQ(fresh.door.state.exitReason, exitTimeUp) << minutes;
+    EXPECT_NE(fresh.console.text().find("Time Limit has been Exceeded!"), std::string::npos);
+  }
+}
+
+TEST_F(GuardsTest, CounterFieldIsFiveColumnsAndNothingElseChanges) {
+  struct Case {
+    int before;
+    std::string field;
+    bool endsVisit;
+  };
+  const Case cases[] = {
+      {58, " 57  ", false},
+      {12346, " 1234", false},
+      {0, "-1   ", true},
+      {-9999, "-1000", true},
+  };
+  for (const Case& c : cases) {
+    TerminalFixture fresh;
+    fresh.door.state.localMode = true;
+    fresh.door.state.minutesLeft = c.before;
+    drawStatusLine(fresh.door);
+    send(fresh.door, Colour::green, "Wager how much? ");
+    TextScreen& screen = fresh.console.screen();
+    // The colour comes back from the cell under the cursor, not from before the tick.
+    screen.setColour(pcLightCyan, pcBlack);
+    const TextScreen before = screen;
+
+    if (c.endsVisit) {
+      EXPECT_THROW(minuteTick(fresh.door), VisitEnded) << c.before;
+    } else {
+      minuteTick(fresh.door);
+      EXPECT_EQ(screen.cursorRow(), before.cursorRow()) << c.before;
+      EXPECT_EQ(screen.cursorCol(), before.cursorCol()) << c.before;
+      EXPECT_TRUE(screen.cursorVisible());
+      EXPECT_EQ(screen.attribute(), before.attributeAt(before.cursorRow(), before.cursorCol()));
+      for (int row = 1; row <= kScreenRows; ++row) {
+        for (int col = 1; col <= kScreenCols; ++col) {
+          if (row == 24 && col >= 76) continue;
+          ASSERT_EQ(screen.charAt(row, col), before.charAt(row, col)) << row << ":" << col;
+          ASSERT_EQ(screen.attributeAt(row, col), before.attributeAt(row, col));
+        }
+      }
+    }
+    EXPECT_EQ(screen.rowText(24).substr(75), c.field) << c.before;
+    for (int col = 76; col <= 80; ++col) EXPECT_EQ(screen.attributeAt(24, col), kStatusAttr);
+    EXPECT_EQ(screen.windowBottom(), 23);
+  }
+}
+
+TEST_F(GuardsTest, TickAfterTheEightiethColumnKeepsThePendingWrap) {
+  door.state.localMode = true;
+  door.state.minutesLeft = 30;
+  drawStatusLine(door);
+  send(door, Colour::white, std::string(80, 'A'));
+  minuteTick(door);
+  send(door, Colour::white, "X");
+  // The next character starts the next row instead of overwriting column 80.
+  EXPECT_EQ(console.row(1), std::string(80, 'A'));
+  EXPECT_EQ(console.row(2), "X");
+}
+
+TEST_F(GuardsTest, TicksCountFromTheArmingAndNoneIsLost) {
+  door.state.minutesLeft = 60;
+  armTimerTrap(door);
+  clock.advance(kTickMs + kTickMs / 2);
+  deliverPendingEvents(door);
+  EXPECT_EQ(door.state.minutesLeft, 59);
+  clock.advance(kTickMs / 2);  // two minutes after the arming, not after the delivery
+  deliverPendingEvents(door);
+  EXPECT_EQ(door.state.minutesLeft, 58);
+  clock.advance(3 * kTickMs);  // a long step between passes owes three ticks
+  deliverPendingEvents(door);
+  EXPECT_EQ(door.state.minutesLeft, 55);
+  EXPECT_EQ(msUntilNextTick(door), kTickMs);
+}
+
+// A line whose chunks reach the receive buffer only once the clock has come
+// to their time, so a tick can fall between two keys.
+class TimedLine : public FakeSerial {
+ public:
+  explicit TimedLine(FakeClock& clock) : clock_(clock) {}
+  void arriveAt(std::int64_t ms, std::string chunk) { timed_.emplace_back(ms, std::move(chunk)); }
+  int serialDataWaiting() override {
+    while (!timed_.empty() && clock_.nowMs >= timed_.front().first) {
+      arrive(std::move(timed_.front().second));
+      timed_.pop_front();
+    }
+    return FakeSerial::serialDataWaiting();
+  }
+
+ private:
+  FakeClock& clock_;
+  std::deque<std::pair<std::int64_t, std::string>> timed_;
+};
+
+TEST(GuardsLineTest, TypedTextSurvivesAWarningAndTheAnswerGoesOn) {
+  FakeConsole console;
+  FakeClock clock;
+  TimedLine serial{clock};
+  Terminal door{console, serial, clock};
+  door.state.localMode = false;
+  door.state.minutesLeft = 4;
+  serial.serialOpen(1, 0, 0, 0, 0, flowBoth);
+  armTimerTrap(door);
+  door.singleKeyMode = false;
+  serial.arriveKeys("12");
+  serial.arriveAt(clock.nowMs + kTickMs, "3");
+  serial.arriveAt(clock.nowMs + kTickMs, "\r");
+
+  readInput(door);
+  EXPECT_EQ(door.inputLine, "123");
+  EXPECT_EQ(serial.sent, "12" + warningBytes(3) + "3\r\n");
+  EXPECT_EQ(console.row(1), "12");
+  EXPECT_EQ(console.row(2), "** You have 3 minutes remaining! **");
+  EXPECT_EQ(console.row(5), "3");
+}
+
+TEST_F(GuardsTest, F10InLocalModeNamesDos) {
+  door.state.localMode = true;
+  door.state.bbsName = "DOS";
+  door.state.commandLine = "LOCAL";
+  startVisit();
+  console.pressF10();
+  EXPECT_THROW(readInput(door), VisitEnded);
+  EXPECT_EQ(door.state.exitReason, exitSysopRecall);
+  EXPECT_EQ(console.row(3), "Sysop has requested that you return to DOS");
+  EXPECT_EQ(console.row(6), "Closing the Door and Returning to DOS");
+  EXPECT_EQ(console.row(7), "Please Wait...");
+  EXPECT_EQ(serial.sent, "");
+}
+
+}  // namespace
+}  // namespace nox

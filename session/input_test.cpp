@@ -1,0 +1,179 @@
+#include "session/input.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "session/guards.h"
+#include "session/output.h"
+#include "session/terminal_fixture.h"
+
+namespace nox {
+namespace {
+
+using testing::TerminalFixture;
+
+class InputTest : public ::testing::Test, protected TerminalFixture {
+ protected:
+  void SetUp() override { readyToAsk(*this); }
+  static void readyToAsk(TerminalFixture& f) {
+    f.door.state.minutesLeft = 60;
+    armTimerTrap(f.door);
+  }
+  void lineMode() { door.singleKeyMode = false; }
+};
+
+TEST_F(InputTest, SingleKeyIsUpperCasedAndEchoedWithALineEnd) {
+  remoteCaller();
+  serial.arriveKeys("y");
+  readInput(door);
+  EXPECT_EQ(door.inputLine, "Y");
+  EXPECT_EQ(serial.sent, "Y\r\n");
+  EXPECT_EQ(console.row(1), "Y");
+  EXPECT_EQ(console.screen().cursorRow(), 2);
+}
+
+// Keys typed at the console come one at a time. Chunks from the line (Enter
+// already made CR below): an Enter ends what came before it, what follows it
+// in the chunk is thrown away, and a chunk without an Enter is judged whole.
+TEST_F(InputTest, KeysAndChunksGiveTheAnswerAndItsEcho) {
+  enum From { fromConsole, fromLine };
+  struct Case {
+    From from;
+    bool lineMode;
+    std::vector<std::string> chunks;
+    std::string answer;
+    std::string echo;
+    const char* shown = nullptr;  // the console's first row, where it is checked
+  };
+  const Case cases[] = {
+      {fromConsole, false, {"\r"}, "", "\r\n", ""},  // Enter alone: one line end
+      // Line mode erases with backspace, only over what was typed.
+      {fromConsole, true, {"\b", "1", "2", "\b", "5", "\r"}, "15", "12\b \b5\r\n", "15"},
+      {fromConsole, false, {"\b", "a"}, "A", "A\r\n", "A"},  // no erasing in single-key mode
+      // Unreadable keys are dropped without echo.
+      {fromConsole,
+       false,
+       {"\x7f", "\t", "\x1b", std::string("\0H", 2), std::string("\0S", 2), "q"},
+       "Q",
+       "Q\r\n",
+       "Q"},
+      {fromLine, false, {"y\r"}, "Y", "Y\r\n"},
+      {fromLine, false, {"n\rjunk"}, "N", "N\r\n"},
+      {fromLine, false, {"\x1b[A\r"}, "", "\r\n"},  // the cursor key is dropped, the Enter counts
+      {fromLine, false, {"\ry"}, "", "\r\n"},
+      {fromLine, false, {"ny"}, "NY", "NY\r\n"},  // no Enter: one chunk, as typed together
+      {fromLine, true, {"12\r"}, "12", "12\r\n"},
+      {fromLine, true, {"100\r200\r"}, "100", "100\r\n"},
+      {fromLine, true, {"1", "\x1b[A", "2\b", "\r"}, "12\b", "12\b\r\n"},  // "2\b" is no erasure
+      {fromLine, true, {"12", "\b", "5\r"}, "15", "12\b \b5\r\n"},
+      {fromLine, true, {"\b\r"}, "", "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.from == fromConsole ? "console " : "line ") +
+                 ::testing::PrintToString(c.chunks));
+    TerminalFixture f;
+    readyToAsk(f);
+    f.remoteCaller();
+    f.door.singleKeyMode = !c.lineMode;
+    for (const std::string& chunk : c.chunks) {
+      if (c.from == fromConsole) {
+        f.console.pressChunk(chunk);
+      } else {
+        f.serial.arrive(chunk);
+      }
+    }
+    readInput(f.door);
+    EXPECT_EQ(f.door.inputLine, c.answer);
+    EXPECT_EQ(f.serial.sent, c.echo);
+    EXPECT_EQ(f.serial.flushedUpTo, f.serial.sent.size()) << "the echo waits for nothing";
+    if (c.shown != nullptr) {
+      EXPECT_EQ(f.console.row(1), c.shown);
+    }
+  }
+}
+
+TEST_F(InputTest, LocalKeyComesBeforeWaitingLineBytes) {
+  remoteCaller();
+  console.pressKeys("a");
+  serial.arrive("b");
+  readInput(door);
+  EXPECT_EQ(door.inputLine, "A");
+  readInput(door);
+  EXPECT_EQ(door.inputLine, "B");
+}
+
+TEST_F(InputTest, BytesSentBeforeTheQuestionAreThrownAway) {
+  remoteCaller();
+  serial.preload("zzz");
+  serial.arriveKeys("k");
+  readInput(door);
+  EXPECT_EQ(door.inputLine, "K");
+}
+
+TEST_F(InputTest, LineIsBoundedWhateverTheCallerFloods) {
+  remoteCaller();
+  lineMode();
+  serial.arrive(std::string(1 << 20, '7'));
+  serial.arrive("8");
+  serial.arrive("\r");
+  readInput(door);
+  EXPECT_EQ(door.inputLine, std::string(kMaxInputLine, '7'));
+}
+
+TEST_F(InputTest, ThreeTicksWithoutAnAnswerEndTheVisit) {
+  remoteCaller();
+  EXPECT_THROW(readInput(door), VisitEnded);
+  EXPECT_EQ(door.state.exitReason, exitIdle);
+  EXPECT_EQ(door.state.minutesLeft, 57);
+  EXPECT_NE(console.text().find("No input in 3 minutes!"), std::string::npos);
+  EXPECT_NE(console.text().find("Exiting the game..."), std::string::npos);
+  EXPECT_NE(serial.sent.find("\x1b[2J"), std::string::npos);
+}
+
+TEST_F(InputTest, IdleCountsFromTheStartOfTheCallEvenWhileTyping) {
+  remoteCaller();
+  lineMode();
+  serial.arriveKeys("12");
+  EXPECT_THROW(readInput(door), VisitEnded);
+  EXPECT_EQ(door.state.exitReason, exitIdle);
+  EXPECT_EQ(door.inputLine, "12");
+}
+
+// The question and each echo leave before the door waits; the idle texts
+// after the last wait are left for the end of the visit to send.
+TEST_F(InputTest, WhatWasCollectedLeavesBeforeEveryWait) {
+  remoteCaller();
+  lineMode();
+  sendToCaller(door, "Bet? ");
+  serial.arriveKeys("12");
+  EXPECT_THROW(readInput(door), VisitEnded);
+  EXPECT_EQ(serial.sent.substr(0, serial.flushedUpTo), "Bet? 12");
+  EXPECT_GT(serial.sent.size(), serial.flushedUpTo);
+}
+
+TEST_F(InputTest, IdleAppliesInLocalModeToo) {
+  door.state.localMode = true;
+  door.state.minutesLeft = 999;
+  EXPECT_THROW(readInput(door), VisitEnded);
+  EXPECT_EQ(door.state.exitReason, exitIdle);
+  EXPECT_EQ(door.state.minutesLeft, 996);
+}
+
+TEST_F(InputTest, CarrierLossWhileWaitingEndsTheVisit) {
+  remoteCaller();
+  serial.dropCarrier();
+  EXPECT_THROW(readInput(door), VisitEnded);
+  EXPECT_EQ(door.state.exitReason, exitCarrierLost);
+  EXPECT_EQ(console.row(2), "Carrier Dropped !!!");
+}
+
+TEST_F(InputTest, WaitingBlocksUntilTheNextTickInsteadOfSpinning) {
+  remoteCaller();
+  EXPECT_THROW(readInput(door), VisitEnded);
+  // Three minutes of waiting took a handful of waits, not a busy loop.
+  EXPECT_LE(clock.waits, 4);
+}
+
+}  // namespace
+}  // namespace nox
