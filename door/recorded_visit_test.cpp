@@ -48,13 +48,31 @@ constexpr std::string_view kLongDay =
     "W5000000\r100\r2\r\rY50\r3\r\rN"  // a bet too large, then two bets
     "Q2Y\r";                           // end the day, see the score board
 
+// Stands for the sysop's F10 among the console's keys.
+constexpr char kF10 = '\x01';
+
+struct Pick {
+  int pick;
+  int of;
+};
+
 struct RecordedCase {
   const char* name;
   bool local;            // noxman LOCAL, keys at the console
   const char* graphics;  // DOOR.SYS line 20 for a remote caller
   std::string_view players;
-  std::string_view keys;
+  std::string_view keys;  // on the line for a remote caller
   bool withInstructions;
+  // For a remote caller: DOOR.SYS lines 1 and 19, what the sysop types at
+  // the console (taken before the line's keys), and the carrier dropping once
+  // this many bytes were sent (0: never).
+  const char* port = "COM1:";
+  const char* minutes = "43";
+  std::string_view consoleKeys = {};
+  std::size_t carrierAfter = 0;
+  // The first draws of the random source; the rest come from its seed.
+  std::vector<Pick> picks = {};
+  bool withConfiguration = true;
 };
 
 class RecordedVisit : public ::testing::TestWithParam<RecordedCase> {};
@@ -88,13 +106,23 @@ TEST_P(RecordedVisit, EveryByteIsAsRecorded) {
   TempDir dir;
   DoorFixture fx;
   std::string command = "LOCAL";
+  for (const char key : c.consoleKeys) {
+    if (key == kF10) {
+      fx.console.pressF10();
+    } else {
+      fx.console.pressKeys(std::string_view(&key, 1));
+    }
+  }
+  for (const Pick& p : c.picks) fx.random.queuePick(p.pick, p.of);
+  if (c.carrierAfter > 0) fx.serial.dropCarrierAfterSent(c.carrierAfter);
   if (c.local) {
     fx.console.pressKeys(c.keys);
   } else {
-    writeCaveDoor(dir, "43");
+    writeCaveDoor(dir, c.minutes, c.port);
     std::string door = dir.read("DOOR.SYS");
     door.replace(door.rfind("GR"), 2, c.graphics);
     dir.write("DOOR.SYS", door);
+    if (!c.withConfiguration) std::filesystem::remove(dir.path() / "Nox.cfg");
     fx.serial.arriveKeys(c.keys);
     command = "Nox.cfg";
   }
@@ -128,7 +156,76 @@ INSTANTIATE_TEST_SUITE_P(
         RecordedCase{
             "RefusedForTheDay", false, "GR",
             "\"CHAMP\",\"03-01-1990\",\" 9000\"\r\n\"JOHN SMITH\",\"03-15-1990\",\" 1200\"\r\n",
-            "\r\r\r\r", true}),
+            "\r\r\r\r", true},
+        // The guards: no key at the action menu for three minutes; no answer to
+        // the score board question, so the shutdown runs again; the sysop's F10
+        // in the middle of play; a hang-up in the middle of a screen; the
+        // minutes running out with their warnings.
+        RecordedCase{"IdleAtTheActionMenu", false, "GR", kPlayers, "\r\r\r\r1\r1\rG\r", true},
+        RecordedCase{"IdleAtTheScoreBoardQuestion", false, "NG", kPlayers, "\r\r\r\r1\r1\rQ2",
+                     true},
+        RecordedCase{.name = "SysopRecallInPlay",
+                     .local = false,
+                     .graphics = "GR",
+                     .players = kPlayers,
+                     .keys = "",
+                     .withInstructions = true,
+                     .consoleKeys = "\r\r\r\r1\r1\rS\r\x01"},
+        RecordedCase{.name = "CarrierLostInPlay",
+                     .local = false,
+                     .graphics = "GR",
+                     .players = kPlayers,
+                     .keys = "\r\r\r\r1\r1\rG\rS\rC\r",
+                     .withInstructions = true,
+                     .carrierAfter = 9000},
+        RecordedCase{.name = "TimeRunsOut",
+                     .local = false,
+                     .graphics = "GR",
+                     .players = kPlayers,
+                     .keys = "\r\r\r\r1\r1\r",
+                     .withInstructions = true,
+                     .minutes = "5"},
+        RecordedCase{.name = "IdleWithTheWarnings",
+                     .local = false,
+                     .graphics = "NG",
+                     .players = kPlayers,
+                     .keys = "\r\r\r\r",
+                     .withInstructions = true,
+                     .minutes = "6"},
+        // A loss that takes the last Noxbucks: beaten by the Joker.
+        RecordedCase{.name = "BeatenByTheJoker",
+                     .local = false,
+                     .graphics = "GR",
+                     .players = "\"CHAMP\",\"03-01-1990\",\" 9000\"\r\n"
+                                "\"JOHN SMITH\",\"03-14-1990\",\" 100\"\r\n",
+                     .keys = "\r\r\r\r1\r1\rG\r",
+                     .withInstructions = true,
+                     .picks = {{1, 40}, {1, 20}}},
+        // The amount typed with corrections, from the line and at the console.
+        RecordedCase{.name = "WagerTypedWithCorrections",
+                     .local = false,
+                     .graphics = "GR",
+                     .players = kPlayers,
+                     .keys = "\r\r\r\r1\r1\rW12\b\b\b30\r2\r\rN\bQ2N",
+                     .withInstructions = true,
+                     .picks = {{2, 40}, {2, 3}, {2, 3}}},
+        // The drop file says the caller sits at the board's console.
+        RecordedCase{.name = "LocalLogonAtTheBoard",
+                     .local = false,
+                     .graphics = "GR",
+                     .players = kPlayers,
+                     .keys = "",
+                     .withInstructions = true,
+                     .port = "COM0:",
+                     .consoleKeys = "\r\r\r\r1\r1\rF\rQ2N"},
+        // No configuration file: the error trap before anything is known.
+        RecordedCase{.name = "NoConfiguration",
+                     .local = false,
+                     .graphics = "GR",
+                     .players = kPlayers,
+                     .keys = "",
+                     .withInstructions = true,
+                     .withConfiguration = false}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
