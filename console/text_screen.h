@@ -7,31 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/colours.h"
+
 namespace nox {
 
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenCols = 80;
-
-// The PC's colour numbers: all sixteen as foregrounds, the first eight as
-// backgrounds.
-enum PcColour : int {
-  pcBlack,
-  pcBlue,
-  pcGreen,
-  pcCyan,
-  pcRed,
-  pcMagenta,
-  pcBrown,
-  pcLightGrey,
-  pcDarkGrey,
-  pcLightBlue,
-  pcLightGreen,
-  pcLightCyan,
-  pcLightRed,
-  pcLightMagenta,
-  pcYellow,
-  pcWhite,
-};
 
 struct Cell {
   std::uint8_t ch = ' ';

@@ -1,8 +1,9 @@
 #include <string>
 #include <vector>
 
-#include "files/text_file.h"
+#include "base/colours.h"
 #include "base/text_rules.h"
+#include "files/text_file.h"
 #include "records/records.h"
 #include "records/report_text.h"
 
@@ -11,10 +12,24 @@ namespace {
 
 constexpr int kPlaces = 10;
 
-const std::string kEsc = "\x1b";
-const std::string kMargin = kEsc + "[7C" + kEsc + "[34;40m" + "\xB2\xB2" + kEsc + "[36;44m";
+using ansi::background;
+using ansi::bold;
+using ansi::foreground;
+using ansi::reset;
+using ansi::sgr;
+constexpr AnsiColour kBlack = AnsiColour::black;
+constexpr AnsiColour kRed = AnsiColour::red;
+constexpr AnsiColour kYellow = AnsiColour::yellow;
+constexpr AnsiColour kBlue = AnsiColour::blue;
+constexpr AnsiColour kCyan = AnsiColour::cyan;
+constexpr AnsiColour kWhite = AnsiColour::white;
+
+// Seven columns in, a two-column shadow of blue on black, then cyan on blue.
+const std::string kMargin = ansi::cursorRight(7) + sgr({foreground(kBlue), background(kBlack)}) +
+                            "\xB2\xB2" + sgr({foreground(kCyan), background(kBlue)});
+const std::string kRedOnWhite = sgr({reset, foreground(kRed), background(kWhite)});
 const std::string kBoxRule(57, '\xC4');
-const std::string kBorderEnd = kEsc + "[36m" + " \xB3 ";
+const std::string kBorderEnd = sgr({foreground(kCyan)}) + " \xB3 ";
 
 std::string blanks(long long count) {
   return std::string(count > 0 ? static_cast<std::size_t>(count) : 0, ' ');
@@ -38,27 +53,30 @@ std::string colourChampionLine(const PlayerEntry& champion) {
       static_cast<long long>(name.size()) + static_cast<long long>(amount.size());
   const long long left = roundHalfEven(static_cast<double>(50 - used) / 2.0);
   const long long right = 49 - used - left;
-  return kMargin + " \xB3" + blanks(left) + kEsc + "[0;31;47m " + name + " " + kEsc + "[1;34m" +
-         "with" + kEsc + "[0;31;47m " + amount + " " + kEsc + "[1;36;44m" + blanks(right) + "\xB3 ";
+  return kMargin + " \xB3" + blanks(left) + kRedOnWhite + " " + name + " " +
+         sgr({bold, foreground(kBlue)}) + "with" + kRedOnWhite + " " + amount + " " +
+         sgr({bold, foreground(kCyan), background(kBlue)}) + blanks(right) + "\xB3 ";
 }
 
 std::string colourPlaceRow(int place, const PlayerEntry& row) {
-  std::string line = kMargin + " \xB3 " + kEsc + "[31m" + placeText(place) + ". ";
-  if (row.name.empty()) return line + blanks(50) + kEsc + "[36m  \xB3 ";
-  return line + kEsc + "[37m" + leftInColumn(row.name, 25) + kEsc + "[33m" + row.lastPlayed + kEsc +
-         "[37m" + rightInColumn(formatMoney(row.scoreText), 15) + kEsc + "[36m  \xB3 ";
+  std::string line = kMargin + " \xB3 " + sgr({foreground(kRed)}) + placeText(place) + ". ";
+  if (row.name.empty()) return line + blanks(50) + sgr({foreground(kCyan)}) + "  \xB3 ";
+  return line + sgr({foreground(kWhite)}) + leftInColumn(row.name, 25) +
+         sgr({foreground(kYellow)}) + row.lastPlayed + sgr({foreground(kWhite)}) +
+         rightInColumn(formatMoney(row.scoreText), 15) + sgr({foreground(kCyan)}) + "  \xB3 ";
 }
 
 std::vector<std::string> colourBulletin(const PlayerTable& table) {
   const std::string boxTee = kMargin + " \xC3" + kBoxRule + "\xB4 ";
   std::vector<std::string> lines = {
-      kEsc + "[2J" + kEsc + "[9C" + kEsc + "[0;1;36;44m" + " \xDA" + kBoxRule + "\xBF ",
-      kMargin + " \xB3" + blanks(18) + kEsc + "[37m" + blanks(8) + "NOXMAN" + blanks(24) +
-          kBorderEnd,
-      kMargin + " \xB3" + blanks(26) + kEsc + "[31m" + "Top 10" + blanks(24) + kBorderEnd,
+      std::string(ansi::eraseDisplay) + ansi::cursorRight(9) +
+          sgr({reset, bold, foreground(kCyan), background(kBlue)}) + " \xDA" + kBoxRule + "\xBF ",
+      kMargin + " \xB3" + blanks(18) + sgr({foreground(kWhite)}) + blanks(8) + "NOXMAN" +
+          blanks(24) + kBorderEnd,
+      kMargin + " \xB3" + blanks(26) + sgr({foreground(kRed)}) + "Top 10" + blanks(24) + kBorderEnd,
       boxTee,
-      kMargin + " \xB3" + blanks(17) + kEsc + "[31m" + "* " + kEsc + "[33m" +
-          "Last Months Champion " + kEsc + "[31m" + "*" + blanks(15) + kBorderEnd,
+      kMargin + " \xB3" + blanks(17) + sgr({foreground(kRed)}) + "* " + sgr({foreground(kYellow)}) +
+          "Last Months Champion " + sgr({foreground(kRed)}) + "*" + blanks(15) + kBorderEnd,
       colourChampionLine(table.slot(1)),
       boxTee,
   };
@@ -66,8 +84,9 @@ std::vector<std::string> colourBulletin(const PlayerTable& table) {
     lines.push_back(colourPlaceRow(place, table.slot(place + 1)));
   }
   lines.push_back(kMargin + " \xC0" + kBoxRule + "\xD9 ");
-  lines.push_back(kEsc + "[44m" + kEsc + "[7C" + kEsc + "[34;40m" + std::string(62, '\xB2') + kEsc +
-                  "[0m");
+  lines.push_back(sgr({background(kBlue)}) + ansi::cursorRight(7) +
+                  sgr({foreground(kBlue), background(kBlack)}) + std::string(62, '\xB2') +
+                  sgr({reset}));
   return lines;
 }
 

@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/colours.h"
 #include "base/door_failure.h"
+#include "files/config_lines.h"
 #include "files/text_file.h"
 
 namespace nox {
@@ -29,13 +31,13 @@ struct Row {
 };
 
 constexpr Row kTypeScreen[] = {
-    {14, kEmpty, End::line},
+    {pcYellow, kEmpty, End::line},
     {keep, "                      NOXMAN SETUP PROGRAM", End::line},
-    {15, "                  ---------------------------", End::line},
+    {pcWhite, "                  ---------------------------", End::line},
     {keep, kEmpty, End::line},
     {keep, kEmpty, End::line},
-    {15, "              Answer all Questions to setup NoxMan", End::line},
-    {14, kEmpty, End::line},
+    {pcWhite, "              Answer all Questions to setup NoxMan", End::line},
+    {pcYellow, kEmpty, End::line},
     {keep, kEmpty, End::line},
     {keep, "                Choose BBS software type your running.", End::line},
     {keep, kEmpty, End::line},
@@ -45,40 +47,47 @@ constexpr Row kTypeScreen[] = {
     {keep, "               4. PCBoard (or PCBoard.sys compatible)", End::line},
     {keep, "               5. QuickBBS (or Dorinfox.def compatible)", End::line},
     {keep, "               6. DOOR32.SYS (most BBS packages today)", End::line},
-    {15, "                 ==>", End::answer},
+    {pcWhite, "                 ==>", End::answer},
 };
+
+constexpr std::string_view question(ConfigLine line) {
+  return configLine(line).question;
+}
+constexpr std::string_view answerPrompt(ConfigLine line) {
+  return configLine(line).answerPrompt;
+}
 
 // The nine answers come in the order of the lines of "Nox.cfg".
 constexpr Row kConfigScreen[] = {
     {keep, kEmpty, End::line},
-    {14, "                   Configuration File Setup", End::line},
-    {15, "                   ------------------------", End::line},
+    {pcYellow, "                   Configuration File Setup", End::line},
+    {pcWhite, "                   ------------------------", End::line},
     {keep, kEmpty, End::line},
-    {3, "Enter name of BBS : ", End::answer},
-    {keep, "Your first name : ", End::answer},
-    {keep, "Your Last name : ", End::answer},
-    {15, "Board Information File Path and Name ", End::line},
+    {pcCyan, question(ConfigLine::bbsName), End::answer},
+    {keep, question(ConfigLine::sysopFirstName), End::answer},
+    {keep, question(ConfigLine::sysopLastName), End::answer},
+    {pcWhite, "Board Information File Path and Name ", End::line},
     {keep, "This is the path to the following depending on BBS Software", End::line},
     {keep, "Wildcat prior to 3.0 --> Callinfo.bbs       Spitfire --> SFDoors.dat", End::line},
     {keep, "GAP or Wildcat 3.0+  --> Door.sys           PCBoard ---> PCBoard.sys", End::line},
     {keep, "QuickBBS -> DorinfoX.def (the X is 1 or 2 for whichever node)", End::line},
     {keep, "Most BBS packages today --> door32.sys", End::line},
     {keep, kEmpty, End::line},
-    {3, "A proper example would be: C:\\Wildcat\\Callinfo.bbs", End::line},
-    {15, "File Path and Name =>", End::none},
-    {3, "", End::answer},
-    {keep, "Path to color bulletin (Ex: C:\\bulletin\\Color.SCR) : ", End::line},
-    {keep, "=>", End::answer},
-    {keep, "Path to mono Bulletin (Ex: C:\\Bulletin\\Mono.BBS) : ", End::line},
-    {keep, "=>", End::answer},
-    {keep, "Baud Rate to Lock DTE or NO for no lock : ", End::answer},
-    {keep, "Enter LOG for user Log or N for None : ", End::answer},
-    {keep, "Enter U for Unlimited plays or O for Once per Day : ", End::answer},
+    {pcCyan, "A proper example would be: C:\\Wildcat\\Callinfo.bbs", End::line},
+    {pcWhite, question(ConfigLine::dropFilePath), End::none},
+    {pcCyan, "", End::answer},
+    {keep, question(ConfigLine::colorBulletinPath), End::line},
+    {keep, answerPrompt(ConfigLine::colorBulletinPath), End::answer},
+    {keep, question(ConfigLine::monoBulletinPath), End::line},
+    {keep, answerPrompt(ConfigLine::monoBulletinPath), End::answer},
+    {keep, question(ConfigLine::dteLockRate), End::answer},
+    {keep, question(ConfigLine::userLogOption), End::answer},
+    {keep, question(ConfigLine::playLimit), End::answer},
 };
 
 constexpr Row kDoneScreen[] = {
     {keep, kEmpty, End::line},
-    {5, "Your Nox.Cfg File Was Created!", End::line},
+    {pcMagenta, "Your Nox.Cfg File Was Created!", End::line},
 };
 
 constexpr std::size_t answersIn(std::span<const Row> rows) {
@@ -95,18 +104,6 @@ struct BbsChoice {
 
 constexpr BbsChoice kChoices[] = {
     {"1", ""}, {"2", "SPITFIRE"}, {"3", "GAP"}, {"4", "PCB"}, {"5", "QBBS"}, {"6", "DOOR32"},
-};
-
-struct ColourCode {
-  int colour;
-  std::string_view code;
-};
-
-constexpr ColourCode kColourCodes[] = {
-    {3, "\x1b[0;36;40m"},
-    {5, "\x1b[0;35;40m"},
-    {14, "\x1b[1;33;40m"},
-    {15, "\x1b[1;37;40m"},
 };
 
 struct ErrorName {
@@ -130,17 +127,14 @@ class Screen {
   Screen(std::ostream& out, bool ansi) : out_(out), ansi_(ansi) {}
 
   void clear() {
-    if (ansi_) out_ << "\x1b[2J\x1b[H";
+    if (ansi_) out_ << ansi::eraseDisplay << ansi::cursorHome;
   }
   void colour(int c) {
-    if (!ansi_ || c == keep) return;
-    for (const ColourCode& cc : kColourCodes) {
-      if (cc.colour == c) out_ << cc.code;
-    }
+    if (ansi_ && c != keep) out_ << pcColourCode(c, pcBlack);
   }
   // Leaves the terminal in its own colours for whatever runs next.
   void restore() {
-    if (ansi_) out_ << "\x1b[0m";
+    if (ansi_) out_ << ansi::sgr({ansi::reset});
     out_.flush();
   }
   void write(std::string_view text) { out_ << text; }
