@@ -62,7 +62,7 @@ void giveWarning(Terminal& t) {
 
 [[noreturn]] void timeLimitExceeded(Terminal& t) {
   constexpr std::string_view text = "Time Limit has been Exceeded!";
-  sendRed(t);
+  send(t, Colour::red, "");
   t.console.screen().write(text);
   t.console.screen().newLine();
   sendToCaller(t, text);
@@ -159,7 +159,7 @@ void drawStatusLine(Terminal& t) {
   screen.write(std::string("[F10]=Return to ") + (localBoard(t.state) ? "LOCAL" : "BBS"));
 
   screen.setWindow(kGameWindowBottom);
-  sendYellow(t);
+  send(t, Colour::yellow, "");
   sendLine(t);
   screen.moveCursor(1, 1);
   screen.showCursor(true);

@@ -1,79 +1,83 @@
 #include "session/output.h"
 
-#include <utility>
-
 #include "session/guards.h"
 #include "session/input.h"
 
 namespace nox {
 namespace {
 
-// outLine and pendingColour are empty whenever no operation runs, also when
-// a carrier check ends the visit half-way.
-struct EmptyOnExit {
-  Terminal& t;
-  ~EmptyOnExit() {
-    t.outLine.clear();
-    t.pendingColour.clear();
-  }
+struct ColourRow {
+  Colour colour;
+  int localColour;
+  std::string_view code;  // sent in front of the fragment once ANSI is on
 };
 
-// Steps shared by the colour operations and clearScreen, after the code is set.
-void emitFragment(Terminal& t) {
-  EmptyOnExit empty{t};
-  t.console.screen().write(t.outLine);
+constexpr ColourRow kColours[] = {
+    {Colour::green, pcLightGreen, "\x1b[1;32;40m"}, {Colour::cyan, pcLightCyan, "\x1b[1;36;40m"},
+    {Colour::red, pcLightRed, "\x1b[1;31;40m"},     {Colour::yellow, pcYellow, "\x1b[1;33;40m"},
+    {Colour::white, pcWhite, "\x1b[1;37;40m"},
+};
+constexpr std::string_view kClearCode = "\x1b[2J\x1b[H";
+
+bool lineInUse(const Terminal& t) {
+  return !t.state.localMode;
+}
+
+// The fragment after its code is chosen: on the screen, past the carrier
+// check, then to the caller.
+void emitFragment(Terminal& t, std::string_view code, std::string_view text) {
+  t.console.screen().write(text);
   checkCarrier(t);
-  if (!t.state.localMode) {
-    t.serial.serialSend(t.pendingColour);
-    t.serial.serialSend(t.outLine);
+  if (lineInUse(t)) {
+    t.serial.serialSend(code);
+    t.serial.serialSend(text);
   }
+}
+
+// The one line end: the text (in the current colour) and the line end; with
+// the line in use the carrier is checked once both were sent.
+void endLine(Terminal& t, std::string_view text) {
+  TextScreen& screen = t.console.screen();
+  screen.write(text);
+  screen.newLine();
+  if (!lineInUse(t)) return;
+  t.serial.serialSend(text);
+  t.serial.serialSend(crlf);
+  checkCarrier(t);
 }
 
 }  // namespace
 
+void sendColored(Terminal& t, int localColour, std::string_view code, std::string_view text) {
+  t.console.screen().setColour(localColour, pcBlack);
+  emitFragment(t, code, text);
+}
+
+void send(Terminal& t, Colour colour, std::string_view text) {
+  for (const ColourRow& row : kColours) {
+    if (row.colour == colour) {
+      sendColored(t, row.localColour, t.ansi ? row.code : std::string_view(), text);
+      return;
+    }
+  }
+  emitFragment(t, {}, text);
+}
+
 void sendLine(Terminal& t) {
-  EmptyOnExit empty{t};
-  TextScreen& screen = t.console.screen();
-  if (t.state.localMode) {
-    screen.write(t.outLine);
-    screen.newLine();
+  endLine(t, {});
+}
+
+void sendLineIn(Terminal& t, Colour colour, std::string_view text) {
+  if (colour == Colour::plain) {
+    endLine(t, text);
     return;
   }
-  t.serial.serialSend(t.pendingColour);
-  t.pendingColour.clear();
-  screen.write(t.outLine);
-  screen.newLine();
-  t.serial.serialSend(t.outLine);
-  t.serial.serialSend(crlf);
-  t.outLine.clear();
-  checkCarrier(t);
+  send(t, colour, text);
+  sendLine(t);
 }
 
-void sendColored(Terminal& t, int localColour, std::string_view code) {
-  t.console.screen().setColour(localColour, pcBlack);
-  t.pendingColour = code;
-  emitFragment(t);
-}
-
-void sendGreen(Terminal& t) {
-  sendColored(t, pcLightGreen, t.codes.green);
-}
-void sendCyan(Terminal& t) {
-  sendColored(t, pcLightCyan, t.codes.cyan);
-}
-void sendRed(Terminal& t) {
-  sendColored(t, pcLightRed, t.codes.red);
-}
-void sendYellow(Terminal& t) {
-  sendColored(t, pcYellow, t.codes.yellow);
-}
-void sendWhite(Terminal& t) {
-  sendColored(t, pcWhite, t.codes.white);
-}
-
-void clearScreen(Terminal& t) {
-  t.pendingColour = t.codes.clear;
-  emitFragment(t);
+void clearScreen(Terminal& t, std::string_view text) {
+  emitFragment(t, t.ansi ? kClearCode : std::string_view(), text);
 }
 
 void clearLocalWindow(Terminal& t) {
@@ -94,37 +98,19 @@ void pausePrompt(Terminal& t) {
 }
 
 void enableAnsi(Terminal& t) {
-  t.codes = ColourCodes{"\x1b[1;32;40m", "\x1b[1;36;40m", "\x1b[1;31;40m",
-                        "\x1b[1;33;40m", "\x1b[1;37;40m", "\x1b[2J\x1b[H"};
+  t.ansi = true;
 }
 
 void disableAnsi(Terminal& t) {
-  t.codes = ColourCodes{};
-}
-
-void send(Terminal& t, Colour colour, std::string_view text) {
-  using Sender = void (*)(Terminal&);
-  static constexpr std::pair<Colour, Sender> kSenders[] = {
-      {Colour::green, sendGreen},   {Colour::cyan, sendCyan},   {Colour::red, sendRed},
-      {Colour::yellow, sendYellow}, {Colour::white, sendWhite},
-  };
-  t.outLine = text;
-  for (const auto& [c, sender] : kSenders) {
-    if (c == colour) sender(t);
-  }
-}
-
-void sendLineIn(Terminal& t, Colour colour, std::string_view text) {
-  send(t, colour, text);
-  sendLine(t);
+  t.ansi = false;
 }
 
 void sendToCaller(Terminal& t, std::string_view bytes) {
-  if (!t.state.localMode) t.serial.serialSend(bytes);
+  if (lineInUse(t)) t.serial.serialSend(bytes);
 }
 
 void flushToCaller(Terminal& t) {
-  if (!t.state.localMode) t.serial.serialFlush();
+  if (lineInUse(t)) t.serial.serialFlush();
 }
 
 }  // namespace nox

@@ -1,35 +1,40 @@
 #pragma once
-// Output to the local screen and the caller's line. A caller puts the next
-// fragment into outLine and calls one operation, which writes and empties it.
+// Output to the local screen and the caller's line. Every operation takes
+// what it writes; nothing waits in a field for the next call. The local
+// screen is written first and always shows colour; the line gets the same
+// bytes, with a colour's ANSI code in front when the caller takes colour,
+// until the line is out of use (a console visit, or the carrier lost).
 #include <string_view>
 
 #include "session/terminal.h"
 
 namespace nox {
 
+// Colour::plain has no colour of its own: the text goes in the current one
+// and no code goes to the line.
 enum class Colour { plain, green, cyan, red, yellow, white };
 
+// The fragment in its colour, no line end. An empty text only changes the
+// colour (and sends the colour's code).
+void send(Terminal& t, Colour colour, std::string_view text);
+// The line end after whatever was written.
 void sendLine(Terminal& t);
-void sendColored(Terminal& t, int localColour, std::string_view code);
-void sendGreen(Terminal& t);
-void sendCyan(Terminal& t);
-void sendRed(Terminal& t);
-void sendYellow(Terminal& t);
-void sendWhite(Terminal& t);
-void clearScreen(Terminal& t);
+// The text, then the line end; plain text goes with the line end itself.
+void sendLineIn(Terminal& t, Colour colour, std::string_view text);
+// The common form of the colour fragments: the local colour, then the
+// caller's code and the text.
+void sendColored(Terminal& t, int localColour, std::string_view code, std::string_view text);
+// The caller's screen is cleared (the local one is not) and text follows as
+// a fragment in the current colour.
+void clearScreen(Terminal& t, std::string_view text = {});
 // The local half of "clear": the text window is emptied, cursor to its top left.
 void clearLocalWindow(Terminal& t);
 // clearScreen then the local clear: what the screens call "clear".
 void clearBoth(Terminal& t);
 void pausePrompt(Terminal& t);
+// Whether colour callers get the ANSI codes; start-up sets it once.
 void enableAnsi(Terminal& t);
 void disableAnsi(Terminal& t);
-
-// outLine := text, then the colour's operation. Colour::plain only stores the
-// text, so the next sendLine writes it without a colour of its own.
-void send(Terminal& t, Colour colour, std::string_view text);
-// send, then sendLine.
-void sendLineIn(Terminal& t, Colour colour, std::string_view text);
 
 // Raw bytes to the caller only (echo, warnings), when the line is in use.
 void sendToCaller(Terminal& t, std::string_view bytes);

@@ -30,8 +30,7 @@ TEST_F(OutputTest, MonoCallerNeverGetsAnEscapeAndIsNotCleared) {
   send(door, Colour::green, "green ");
   send(door, Colour::yellow, "yellow");
   sendLine(door);
-  door.outLine = "pending";
-  clearScreen(door);
+  clearScreen(door, "pending");
   sendLineIn(door, Colour::white, "");
   EXPECT_EQ(serial.sent, "green yellow\r\npending\r\n");
   EXPECT_EQ(serial.sent.find('\x1b'), std::string::npos);
@@ -43,8 +42,7 @@ TEST_F(OutputTest, MonoCallerNeverGetsAnEscapeAndIsNotCleared) {
 TEST_F(OutputTest, ColourCallerGetsCodeBeforeEachFragmentAndClearCode) {
   remoteCaller(true);
   send(door, Colour::cyan, "");
-  door.outLine = "x";
-  clearScreen(door);
+  clearScreen(door, "x");
   send(door, Colour::green, "g");
   sendLine(door);
   EXPECT_EQ(serial.sent, "\x1b[1;36;40m\x1b[2J\x1b[Hx\x1b[1;32;40mg\r\n");
@@ -78,14 +76,11 @@ TEST_F(OutputTest, CarrierLostInAFragmentKeepsItOffTheLine) {
   remoteCaller(true);
   send(door, Colour::white, "first");
   serial.dropCarrier();
-  door.outLine = "second";
-  EXPECT_THROW(sendRed(door), VisitEnded);
+  EXPECT_THROW(send(door, Colour::red, "second"), VisitEnded);
   EXPECT_EQ(door.state.exitReason, exitCarrierLost);
   EXPECT_TRUE(door.state.localMode);
   EXPECT_FALSE(serial.open);
   EXPECT_EQ(serial.sent, kWhite + "first");
-  EXPECT_TRUE(door.outLine.empty());
-  EXPECT_TRUE(door.pendingColour.empty());
   // The whole screen was cleared: the message stands alone on row 2.
   EXPECT_EQ(console.row(1), "");
   EXPECT_EQ(console.row(2), "Carrier Dropped !!!");

@@ -26,6 +26,29 @@ char pcCode(char32_t point) {
   return code ? static_cast<char>(*code) : '?';
 }
 
+// The row's fragments, each brought to its column; a plain last fragment
+// goes out with the line end when there is one.
+void drawPieces(Terminal& t, const Row& row, bool endsLine) {
+  std::size_t used = 0;  // columns already filled on this line
+  std::size_t last = row.size();
+  while (last > 0 && row[last - 1].text.empty()) --last;
+  for (std::size_t i = 0; i < last; ++i) {
+    const Fragment& part = row[i];
+    if (part.text.empty()) continue;
+    std::string text = part.pcBytes ? std::string(part.text) : cp437(part.text);
+    if (part.column > 0 && used + 1 < static_cast<std::size_t>(part.column)) {
+      text.insert(0, static_cast<std::size_t>(part.column) - 1 - used, ' ');
+    }
+    used += text.size();
+    if (endsLine && i + 1 == last && part.colour == Colour::plain) {
+      sendLineIn(t, Colour::plain, text);
+      return;
+    }
+    send(t, part.colour, text);
+  }
+  if (endsLine) sendLine(t);
+}
+
 }  // namespace
 
 std::string cp437(std::string_view utf8) {
@@ -36,21 +59,11 @@ std::string cp437(std::string_view utf8) {
 }
 
 void drawFragments(Terminal& t, const Row& row) {
-  std::size_t used = 0;  // columns already filled on this line
-  for (const Fragment& part : row) {
-    if (part.text.empty()) continue;
-    std::string text = part.pcBytes ? std::string(part.text) : cp437(part.text);
-    if (part.column > 0 && used + 1 < static_cast<std::size_t>(part.column)) {
-      text.insert(0, static_cast<std::size_t>(part.column) - 1 - used, ' ');
-    }
-    used += text.size();
-    send(t, part.colour, text);
-  }
+  drawPieces(t, row, false);
 }
 
 void drawRow(Terminal& t, const Row& row) {
-  drawFragments(t, row);
-  sendLine(t);
+  drawPieces(t, row, true);
 }
 
 void drawRows(Terminal& t, std::span<const Row> rows) {

@@ -48,7 +48,7 @@ template <Colour C>
 struct Paint {
   constexpr Fragment operator()(std::string_view s) const { return {C, s}; }
 };
-// Plain text has no colour of its own: it must be the last fragment of its row.
+// Plain text has no colour of its own: it goes in the colour before it.
 inline constexpr Paint<Colour::plain> plain;
 inline constexpr Paint<Colour::green> green;
 inline constexpr Paint<Colour::cyan> cyan;

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "line/charset_line.h"
 #include "base/clock.h"
 #include "console/console.h"
+#include "line/charset_line.h"
 #include "line/serial_driver.h"
 #include "session/door_state.h"
 
@@ -17,10 +17,6 @@ namespace nox {
 // Thrown by endVisit: the visit is over, shutdownDoor takes it from here.
 struct VisitEnded {
   ExitReason reason;
-};
-
-struct ColourCodes {
-  std::string green, cyan, red, yellow, white, clear;
 };
 
 struct EventTraps {
@@ -46,10 +42,8 @@ struct Terminal {
   // The sysop's choice; applied to colour callers once the line is open.
   Charset charset = Charset::cp437;
 
-  // Output (one fragment at a time).
-  std::string outLine;
-  std::string pendingColour;
-  ColourCodes codes;
+  // Colour callers get the ANSI codes (enableAnsi).
+  bool ansi = false;
 
   // Input.
   std::string inputLine;
