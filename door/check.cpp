@@ -5,16 +5,16 @@
 
 #include <filesystem>
 
+#include "base/clock.h"
+#include "base/door_failure.h"
+#include "base/text_rules.h"
 #include "door/config.h"
 #include "door/drop_file.h"
 #include "door/presence.h"
 #include "door/visit_log.h"
-#include "game/instructions.h"
-#include "base/clock.h"
-#include "base/door_failure.h"
 #include "files/file_lock.h"
 #include "files/text_file.h"
-#include "base/text_rules.h"
+#include "game/instructions.h"
 #include "records/player_file.h"
 #include "records/records.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/door_failure.h"
-#include "files/text_file.h"
 #include "base/text_rules.h"
+#include "files/text_file.h"
 
 namespace nox {
 

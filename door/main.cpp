@@ -5,10 +5,10 @@
 #include <ostream>
 #include <string>
 
+#include "base/signals.h"
 #include "door/door.h"
 #include "door/options.h"
 #include "line/exact_output.h"
-#include "base/signals.h"
 #include "line/standard_error.h"
 
 int main(int argc, char** argv) {

@@ -5,13 +5,13 @@
 #include <iomanip>
 #include <string_view>
 
+#include "base/clock.h"
+#include "base/door_failure.h"
 #include "door/check.h"
 #include "door/config.h"
 #include "door/options.h"
 #include "door/presence.h"
 #include "door/visit_log.h"
-#include "base/clock.h"
-#include "base/door_failure.h"
 #include "files/file_lock.h"
 #include "files/text_file.h"
 #include "records/player_file.h"

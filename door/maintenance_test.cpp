@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
 #include "door/options.h"
 #include "door/presence.h"
-#include "base/clock.h"
 #include "files/file_lock.h"
 #include "tests/support/temp_dir.h"
 

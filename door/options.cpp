@@ -2,10 +2,10 @@
 
 #include <iomanip>
 
+#include "base/clock.h"
 #include "door/check.h"
 #include "door/door.h"
 #include "door/maintenance.h"
-#include "base/clock.h"
 #include "session/door_state.h"
 
 namespace nox {

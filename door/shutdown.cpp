@@ -17,8 +17,7 @@ bool keepsRecords(ExitReason reason) {
 void offerScoreBoard(Door& d) {
   sendLine(d);
   send(d, Colour::white, "                    Do you wish to see the score's (Y) / N : ");
-  readInput(d);
-  if (d.inputLine == "N") {
+  if (readKey(d).text == "N") {
     sendLine(d);
     send(d, Colour::white, "                    See you later...");
     sendLine(d);

@@ -7,15 +7,15 @@
 #include <system_error>
 #include <vector>
 
+#include "base/door_failure.h"
+#include "base/random.h"
+#include "base/text_rules.h"
 #include "door/config.h"
 #include "door/door.h"
 #include "door/drop_file.h"
 #include "door/presence.h"
 #include "door/visit_log.h"
 #include "line/charset_probe.h"
-#include "base/door_failure.h"
-#include "base/random.h"
-#include "base/text_rules.h"
 #include "session/guards.h"
 #include "session/output.h"
 

@@ -48,7 +48,7 @@ TEST_F(VisitEndTest, F10DuringAPromptRecallsTheCallerAndSavesNothing) {
   send(door, Colour::white, "Your choice: ");
   serial.sent.clear();
   console.pressF10();
-  EXPECT_THROW(readInput(door), VisitEnded);
+  EXPECT_THROW(readKey(door), VisitEnded);
   EXPECT_EQ(door.state.exitReason, exitSysopRecall);
   EXPECT_EQ(serial.sent, "\r\n\r\n" + kRed + "Sysop has requested that you return to " + kYellow +
                              "THE CAVE\r\n\r\n\r\n" + kWhite + "Closing the " + kWhite +
@@ -84,7 +84,7 @@ TEST_F(VisitEndTest, F10WithTheCarrierAlreadyGoneEndsAsACarrierLossThatSaves) {
   startVisit();
   serial.dropCarrier();
   console.pressF10();
-  EXPECT_THROW(readInput(door), VisitEnded);
+  EXPECT_THROW(readKey(door), VisitEnded);
   EXPECT_EQ(door.state.exitReason, exitCarrierLost);
   EXPECT_EQ(closeVisit(door), statusVisitEnded);
   EXPECT_EQ(door.state.exitReason, exitCarrierLost);
@@ -103,7 +103,7 @@ TEST_F(VisitEndTest, CarrierLossClearsTheScreenSendsNothingMoreAndSaves) {
       {"while waiting",
        [](DoorFixture& f) {
          f.serial.dropCarrier();
-         readInput(f.door);
+         readKey(f.door);
        }},
       {"while sending",
        [](DoorFixture& f) {

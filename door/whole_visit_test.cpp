@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "door/door.h"
 #include "base/random.h"
 #include "base/text_rules.h"
+#include "door/door.h"
 #include "tests/support/door_fixture.h"
 
 namespace nox::testing {

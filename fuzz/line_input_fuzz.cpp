@@ -1,4 +1,4 @@
-// readInput over a caller's line and the local keyboard: the input says, chunk
+// The reads over a caller's line and the local keyboard: the input says, chunk
 // by chunk, who types what, and which answers are read in single-key mode and
 // which as lines; the line may carry UTF-8. The answer is in capitals, starts
 // as an accepted chunk does and is never longer than a line may be.
@@ -30,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint32_t modes = size > 0 ? data[0] : 0;
   try {
     for (int answer = 0; answer < 64; ++answer) {
-      run.door.singleKeyMode = (modes >> (answer % 8) & 1) != 0;
-      readInput(run.door);
-      const std::string& got = run.door.inputLine;
+      const bool singleKey = (modes >> (answer % 8) & 1) != 0;
+      const std::string got =
+          singleKey ? readKey(run.door).text : readLine(run.door, kMaxInputLine);
       NOX_FUZZ_CHECK(got.size() <= kMaxInputLine);
       // An accepted chunk starts with byte 31 (when more follows) to 126.
       NOX_FUZZ_CHECK(got.empty() || (got[0] >= 31 && got[0] <= 126));

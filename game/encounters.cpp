@@ -1,8 +1,8 @@
 #include "game/encounters.h"
 
-#include "game/outcomes.h"
 #include "base/random.h"
 #include "base/text_rules.h"
+#include "game/outcomes.h"
 #include "session/input.h"
 #include "session/screen_text.h"
 
@@ -118,8 +118,7 @@ Step nextEncounter(Game& g) {
 Step actionMenu(Game& g) {
   for (;;) {
     drawActionMenu(g);
-    readInput(g);
-    const MenuKey* entry = findMenuKey(g.inputLine);
+    const MenuKey* entry = findMenuKey(readKey(g).text);
     if (entry == nullptr) {
       sendLineIn(g, Colour::white, "Not a proper selection! Try again!");
       continue;

@@ -1,5 +1,5 @@
-#include "game/screens.h"
 #include "base/text_rules.h"
+#include "game/screens.h"
 #include "records/records.h"
 #include "session/output.h"
 

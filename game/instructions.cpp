@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "game/screens.h"
 #include "files/fields.h"
 #include "files/text_file.h"
+#include "game/screens.h"
 #include "session/output.h"
 
 namespace nox {

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "game/game_fixture.h"
 #include "base/door_failure.h"
+#include "game/game_fixture.h"
 
 namespace nox::testing {
 namespace {

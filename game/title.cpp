@@ -1,6 +1,6 @@
+#include "base/text_rules.h"
 #include "game/art.h"
 #include "game/screens.h"
-#include "base/text_rules.h"
 #include "session/input.h"
 
 namespace nox {
@@ -103,8 +103,7 @@ Step mainMenu(Game& g) {
     drawRows(g, mainMenuArt());
     sendLine(g);
     drawFragments(g, line({at(25, red("Enter")), at(31, white("#")), white(" of your choice: ")}));
-    readInput(g);
-    const std::string& answer = g.inputLine;
+    const std::string answer = readKey(g).text;
     if (answer == "1") return Step::intro;
     if (answer == "2") showScoreBoard(g);
     if (answer == "3") showInstructions(g);
@@ -127,9 +126,9 @@ Step computerMenu(Game& g) {
   sendLine(g);
   for (;;) {
     drawFragments(g, line({at(21, white("Jumpin Jeepers NOXMAN - What do you select? "))}));
-    readInput(g);
-    if (g.inputLine.size() > 1) continue;
-    const double choice = leadingNumber(g.inputLine);
+    const std::string answer = readKey(g).text;
+    if (answer.size() > 1) continue;
+    const double choice = leadingNumber(answer);
     if (choice == 1) return Step::story;
     if (choice == 2) endOfDay(g);
   }

@@ -1,9 +1,9 @@
 #include <optional>
 #include <string>
 
-#include "game/screens.h"
 #include "base/random.h"
 #include "base/text_rules.h"
+#include "game/screens.h"
 #include "session/input.h"
 #include "session/screen_text.h"
 
@@ -17,42 +17,29 @@ constexpr int kMaxStake = 5000;
 constexpr std::size_t kLongestAmount = 5;
 constexpr int kWheelNumbers = 3;
 
-// The amount is the one line answer of the game; every way out, the visit
-// ending included, goes back to single keys.
-class LineAnswer {
- public:
-  explicit LineAnswer(Terminal& t) : t_(t) { t_.singleKeyMode = false; }
-  ~LineAnswer() { t_.singleKeyMode = true; }
-  LineAnswer(const LineAnswer&) = delete;
-  LineAnswer& operator=(const LineAnswer&) = delete;
-
- private:
-  Terminal& t_;
-};
-
 void showOdds(Game& g, int odds) {
   sendLine(g);
   drawRow(g, line({yellow("Nox Odds = "), red(numberText(odds)), yellow(" to 1")}));
   drawRow(g, line({white("(Maximum Nox Bet is "), red("$5000"), white(")")}));
 }
 
-void readAmount(Game& g) {
+// The amount is the one line answer of the game.
+std::string readAmount(Game& g) {
   sendLine(g);
   const std::string score = numberText(g.player.score);
   drawFragments(g, line({white("You have "), red(score),
                          white(" Noxbucks. How many do you wish to wager? ")}));
-  LineAnswer lineMode(g);
-  readInput(g);
+  return readLine(g, kMaxInputLine);
 }
 
 // The stake, or nothing when the answer is not a proper bet (new odds follow).
 std::optional<int> askStake(Game& g) {
   for (;;) {
-    readAmount(g);
-    const double value = leadingNumber(g.inputLine);
+    const std::string amount = readAmount(g);
+    const double value = leadingNumber(amount);
     if (value > g.player.score) {
       sendLineIn(g, Colour::red, "You don't have that many NoxBucks!");
-    } else if (g.inputLine.size() > kLongestAmount || value < 0) {
+    } else if (amount.size() > kLongestAmount || value < 0) {
       // A stake below 0 would pay the caller for losing.
       sendLineIn(g, Colour::white, "Not a proper bet!");
       pausePrompt(g);
@@ -70,8 +57,7 @@ std::optional<int> askStake(Game& g) {
 int askBonusNumber(Game& g) {
   for (;;) {
     send(g, Colour::white, "Pick a Nox Bonus Number between 1 and 3 ! ");
-    readInput(g);
-    const double value = leadingNumber(g.inputLine);
+    const double value = leadingNumber(readKey(g).text);
     if (value >= 1 && value <= kWheelNumbers) return static_cast<int>(value);
     sendLineIn(g, Colour::white, "I said between 1 and 3!");
   }
@@ -99,9 +85,9 @@ bool anotherBet(Game& g) {
     sendLine(g);
     drawFragments(g, line({white("Care to try another bet? ("), red("Y"), white(")es or ("),
                            red("N"), white(")o ")}));
-    readInput(g);
-    if (g.inputLine == "Y") return true;
-    if (g.inputLine == "N") return false;
+    const std::string answer = readKey(g).text;
+    if (answer == "Y") return true;
+    if (answer == "N") return false;
   }
 }
 

@@ -26,6 +26,11 @@ class WagerTest : public RemoteGameTest {
     keys("\r");
   }
   void runWager() { EXPECT_EQ(wager(g), Step::encounter); }
+  // The next question after the wager takes one key, not a line.
+  void expectSingleKeys() {
+    keys("yz");
+    EXPECT_EQ(readKey(g).text, "Y");
+  }
 };
 
 TEST_F(WagerTest, ScreenTextsAndAWinByteForByte) {
@@ -48,7 +53,7 @@ TEST_F(WagerTest, ScreenTextsAndAWinByteForByte) {
                         ")o N\r\n\x1b[2J"),
             std::string::npos);
   EXPECT_EQ(g.player.score, 1300);
-  EXPECT_TRUE(g.singleKeyMode);
+  expectSingleKeys();
 }
 
 TEST_F(WagerTest, AMissCostsTheStakeAndNamesTheWheel) {
@@ -213,7 +218,7 @@ TEST_F(WagerTest, AnotherBetAsksUntilYOrN) {
 TEST_F(WagerTest, TheVisitEndingAtTheAmountLeavesSingleKeyMode) {
   odds(1);
   EXPECT_EQ(runUntilEnd([&] { wager(g); }), exitIdle);
-  EXPECT_TRUE(g.singleKeyMode);
+  expectSingleKeys();
 }
 
 TEST_F(WagerTest, EveryPickMatchesTheWheelOneTimeInThree) {

@@ -299,13 +299,11 @@ TEST(GuardsLineTest, TypedTextSurvivesAWarningAndTheAnswerGoesOn) {
   door.state.minutesLeft = 4;
   serial.serialOpen(1, 0, 0, 0, 0, flowBoth);
   armTimerTrap(door);
-  door.singleKeyMode = false;
   serial.arriveKeys("12");
   serial.arriveAt(clock.nowMs + kTickMs, "3");
   serial.arriveAt(clock.nowMs + kTickMs, "\r");
 
-  readInput(door);
-  EXPECT_EQ(door.inputLine, "123");
+  EXPECT_EQ(readLine(door, kMaxInputLine), "123");
   EXPECT_EQ(serial.sent, "12" + warningBytes(3) + "3\r\n");
   EXPECT_EQ(console.row(1), "12");
   EXPECT_EQ(console.row(2), "** You have 3 minutes remaining! **");
@@ -318,7 +316,7 @@ TEST_F(GuardsTest, F10InLocalModeNamesDos) {
   door.state.commandLine = "LOCAL";
   startVisit();
   console.pressF10();
-  EXPECT_THROW(readInput(door), VisitEnded);
+  EXPECT_THROW(readKey(door), VisitEnded);
   EXPECT_EQ(door.state.exitReason, exitSysopRecall);
   EXPECT_EQ(console.row(3), "Sysop has requested that you return to DOS");
   EXPECT_EQ(console.row(6), "Closing the Door and Returning to DOS");

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/text_rules.h"
 #include "session/guards.h"
@@ -53,59 +56,92 @@ std::string readSerialChunk(Terminal& t) {
   return chunk;
 }
 
-void eraseLast(Terminal& t) {
-  if (t.inputLine.empty()) return;
-  t.console.screen().write(localEraseText);
-  sendToCaller(t, remoteEraseText);
-  t.inputLine.pop_back();
-}
-
 // A chunk sorts after the text of byte 31 and before the text of byte 127.
 bool accepted(std::string_view chunk) {
   return chunk > std::string_view("\x1f") && chunk < std::string_view("\x7f");
 }
 
-// An Enter in a chunk from the line ends what came before it; what follows
-// it is type-ahead and goes. Returns whether an Enter was there.
-bool cutAtEnter(std::string& chunk) {
-  const std::size_t enter = chunk.find('\r');
-  if (enter == std::string::npos) return false;
-  chunk.resize(enter);
-  return true;
-}
-
-enum class Taken { more, done };
-
-// One chunk without its Enter: a lone backspace erases, an accepted chunk is
-// echoed and kept; in single-key mode it is the answer.
-Taken takeChunk(Terminal& t, std::string chunk) {
-  if (chunk == "\b") {
-    eraseLast(t);
-    return Taken::more;
-  }
+Key keyOf(std::string chunk) {
+  if (chunk == "\b") return {KeyKind::backspace, {}};
   chunk = upperCase(chunk);
-  if (!accepted(chunk)) return Taken::more;
-  if (!t.singleKeyMode) {
-    // A flood must not grow the answer without bound: what does not fit is dropped.
-    std::size_t room = kMaxInputLine - std::min(kMaxInputLine, t.inputLine.size());
-    if (room == 0) return Taken::more;
-    if (chunk.size() > room) chunk.resize(room);
-  }
-  sendToCaller(t, chunk);
-  t.console.screen().write(chunk);
-  t.inputLine += chunk;
-  if (t.singleKeyMode) {
-    t.console.screen().newLine();
-    sendToCaller(t, crlf);
-    return Taken::done;
-  }
-  return Taken::more;
+  if (accepted(chunk)) return {KeyKind::text, std::move(chunk)};
+  if (chunk.starts_with('\x1b')) return {KeyKind::escape, {}};
+  if (chunk.size() == 2 && chunk[0] == '\0') return {KeyKind::function, {}};
+  return {KeyKind::control, {}};
 }
 
-}  // namespace
+// The keys of one chunk, in order. An Enter in a chunk from the line ends
+// what came before it; what follows it is type-ahead and goes. A local key
+// is one key, so only CR alone is Enter there.
+std::vector<Key> keysOf(std::string chunk, bool fromLine) {
+  std::vector<Key> keys;
+  const std::size_t enter = fromLine ? chunk.find('\r') : (chunk == "\r" ? 0 : std::string::npos);
+  if (enter != std::string::npos) chunk.resize(enter);
+  if (!chunk.empty()) keys.push_back(keyOf(std::move(chunk)));
+  if (enter != std::string::npos) keys.push_back({KeyKind::enter, {}});
+  return keys;
+}
 
-void readInput(Terminal& t) {
-  t.inputLine.clear();
+void echo(Terminal& t, std::string_view text) {
+  sendToCaller(t, text);
+  t.console.screen().write(text);
+}
+
+// Takes one key of a single-key question; true once it is the answer.
+struct KeyAnswer {
+  Key key;
+  bool take(Terminal& t, Key typed) {
+    if (typed.kind == KeyKind::text) {
+      echo(t, typed.text);
+      t.console.screen().newLine();
+      sendToCaller(t, crlf);
+    } else if (typed.kind == KeyKind::enter) {
+      sendLine(t);
+    } else {
+      return false;
+    }
+    key = std::move(typed);
+    return true;
+  }
+};
+
+// Takes one key of a line; true at Enter.
+struct LineAnswer {
+  std::size_t limit;
+  std::string line;
+  bool take(Terminal& t, const Key& typed) {
+    switch (typed.kind) {
+      case KeyKind::text:
+        keep(t, typed.text);
+        return false;
+      case KeyKind::backspace:
+        eraseLast(t);
+        return false;
+      case KeyKind::enter:
+        sendLine(t);
+        return true;
+      default:
+        return false;
+    }
+  }
+  void keep(Terminal& t, std::string_view text) {
+    const std::size_t room = limit - std::min(limit, line.size());
+    if (room == 0) return;
+    text = text.substr(0, room);
+    echo(t, text);
+    line += text;
+  }
+  void eraseLast(Terminal& t) {
+    if (line.empty()) return;
+    t.console.screen().write(localEraseText);
+    sendToCaller(t, remoteEraseText);
+    line.pop_back();
+  }
+};
+
+// The polling passes of one question, until answer takes its last key.
+template <typename Answer>
+void readInput(Terminal& t, Answer& answer) {
   const int idleStart = t.state.minutesLeft;
   t.serial.serialFlushInput();
 
@@ -114,31 +150,37 @@ void readInput(Terminal& t) {
     if (idleStart - t.state.minutesLeft >= 3) idleTimeout(t);
 
     std::string chunk = t.console.readKey();
-    bool enter = false;
-    if (chunk.empty()) {
+    const bool fromLine = chunk.empty();
+    if (fromLine) {
       checkCarrier(t);
       if (t.serial.serialDataWaiting() == 0) {
         waitForActivity(t);
         continue;
       }
       chunk = readSerialChunk(t);
-      enter = cutAtEnter(chunk);
-    } else if (chunk == "\r") {
-      chunk.clear();
-      enter = true;
     }
-    bool answered = !chunk.empty() && takeChunk(t, std::move(chunk)) == Taken::done;
-    if (!answered && enter) {
-      sendLine(t);
-      answered = true;
-    }
-    if (answered) {
+    for (Key& key : keysOf(std::move(chunk), fromLine)) {
+      if (!answer.take(t, std::move(key))) continue;
       // The echo leaves at once: the caller sees the key before the door
       // works out the screen it leads to.
       flushToCaller(t);
       return;
     }
   }
+}
+
+}  // namespace
+
+Key readKey(Terminal& t) {
+  KeyAnswer answer;
+  readInput(t, answer);
+  return answer.key;
+}
+
+std::string readLine(Terminal& t, std::size_t limit) {
+  LineAnswer answer{limit, {}};
+  readInput(t, answer);
+  return answer.line;
 }
 
 }  // namespace nox

@@ -20,14 +20,14 @@ class InputTest : public ::testing::Test, protected TerminalFixture {
     f.door.state.minutesLeft = 60;
     armTimerTrap(f.door);
   }
-  void lineMode() { door.singleKeyMode = false; }
 };
 
 TEST_F(InputTest, SingleKeyIsUpperCasedAndEchoedWithALineEnd) {
   remoteCaller();
   serial.arriveKeys("y");
-  readInput(door);
-  EXPECT_EQ(door.inputLine, "Y");
+  const Key key = readKey(door);
+  EXPECT_EQ(key.kind, KeyKind::text);
+  EXPECT_EQ(key.text, "Y");
   EXPECT_EQ(serial.sent, "Y\r\n");
   EXPECT_EQ(console.row(1), "Y");
   EXPECT_EQ(console.screen().cursorRow(), 2);
@@ -75,7 +75,6 @@ TEST_F(InputTest, KeysAndChunksGiveTheAnswerAndItsEcho) {
     TerminalFixture f;
     readyToAsk(f);
     f.remoteCaller();
-    f.door.singleKeyMode = !c.lineMode;
     for (const std::string& chunk : c.chunks) {
       if (c.from == fromConsole) {
         f.console.pressChunk(chunk);
@@ -83,8 +82,8 @@ TEST_F(InputTest, KeysAndChunksGiveTheAnswerAndItsEcho) {
         f.serial.arrive(chunk);
       }
     }
-    readInput(f.door);
-    EXPECT_EQ(f.door.inputLine, c.answer);
+    const std::string answer = c.lineMode ? readLine(f.door, kMaxInputLine) : readKey(f.door).text;
+    EXPECT_EQ(answer, c.answer);
     EXPECT_EQ(f.serial.sent, c.echo);
     EXPECT_EQ(f.serial.flushedUpTo, f.serial.sent.size()) << "the echo waits for nothing";
     if (c.shown != nullptr) {
@@ -97,33 +96,28 @@ TEST_F(InputTest, LocalKeyComesBeforeWaitingLineBytes) {
   remoteCaller();
   console.pressKeys("a");
   serial.arrive("b");
-  readInput(door);
-  EXPECT_EQ(door.inputLine, "A");
-  readInput(door);
-  EXPECT_EQ(door.inputLine, "B");
+  EXPECT_EQ(readKey(door).text, "A");
+  EXPECT_EQ(readKey(door).text, "B");
 }
 
 TEST_F(InputTest, BytesSentBeforeTheQuestionAreThrownAway) {
   remoteCaller();
   serial.preload("zzz");
   serial.arriveKeys("k");
-  readInput(door);
-  EXPECT_EQ(door.inputLine, "K");
+  EXPECT_EQ(readKey(door).text, "K");
 }
 
 TEST_F(InputTest, LineIsBoundedWhateverTheCallerFloods) {
   remoteCaller();
-  lineMode();
   serial.arrive(std::string(1 << 20, '7'));
   serial.arrive("8");
   serial.arrive("\r");
-  readInput(door);
-  EXPECT_EQ(door.inputLine, std::string(kMaxInputLine, '7'));
+  EXPECT_EQ(readLine(door, kMaxInputLine), std::string(kMaxInputLine, '7'));
 }
 
 TEST_F(InputTest, ThreeTicksWithoutAnAnswerEndTheVisit) {
   remoteCaller();
-  EXPECT_THROW(readInput(door), VisitEnded);
+  EXPECT_THROW(readKey(door), VisitEnded);
   EXPECT_EQ(door.state.exitReason, exitIdle);
   EXPECT_EQ(door.state.minutesLeft, 57);
   EXPECT_NE(console.text().find("No input in 3 minutes!"), std::string::npos);
@@ -133,21 +127,19 @@ TEST_F(InputTest, ThreeTicksWithoutAnAnswerEndTheVisit) {
 
 TEST_F(InputTest, IdleCountsFromTheStartOfTheCallEvenWhileTyping) {
   remoteCaller();
-  lineMode();
   serial.arriveKeys("12");
-  EXPECT_THROW(readInput(door), VisitEnded);
+  EXPECT_THROW(readLine(door, kMaxInputLine), VisitEnded);
   EXPECT_EQ(door.state.exitReason, exitIdle);
-  EXPECT_EQ(door.inputLine, "12");
+  EXPECT_EQ(serial.sent.substr(0, 2), "12") << "both keys were taken";
 }
 
 // The question and each echo leave before the door waits; the idle texts
 // after the last wait are left for the end of the visit to send.
 TEST_F(InputTest, WhatWasCollectedLeavesBeforeEveryWait) {
   remoteCaller();
-  lineMode();
   sendToCaller(door, "Bet? ");
   serial.arriveKeys("12");
-  EXPECT_THROW(readInput(door), VisitEnded);
+  EXPECT_THROW(readLine(door, kMaxInputLine), VisitEnded);
   EXPECT_EQ(serial.sent.substr(0, serial.flushedUpTo), "Bet? 12");
   EXPECT_GT(serial.sent.size(), serial.flushedUpTo);
 }
@@ -155,7 +147,7 @@ TEST_F(InputTest, WhatWasCollectedLeavesBeforeEveryWait) {
 TEST_F(InputTest, IdleAppliesInLocalModeToo) {
   door.state.localMode = true;
   door.state.minutesLeft = 999;
-  EXPECT_THROW(readInput(door), VisitEnded);
+  EXPECT_THROW(readKey(door), VisitEnded);
   EXPECT_EQ(door.state.exitReason, exitIdle);
   EXPECT_EQ(door.state.minutesLeft, 996);
 }
@@ -163,14 +155,14 @@ TEST_F(InputTest, IdleAppliesInLocalModeToo) {
 TEST_F(InputTest, CarrierLossWhileWaitingEndsTheVisit) {
   remoteCaller();
   serial.dropCarrier();
-  EXPECT_THROW(readInput(door), VisitEnded);
+  EXPECT_THROW(readKey(door), VisitEnded);
   EXPECT_EQ(door.state.exitReason, exitCarrierLost);
   EXPECT_EQ(console.row(2), "Carrier Dropped !!!");
 }
 
 TEST_F(InputTest, WaitingBlocksUntilTheNextTickInsteadOfSpinning) {
   remoteCaller();
-  EXPECT_THROW(readInput(door), VisitEnded);
+  EXPECT_THROW(readKey(door), VisitEnded);
   // Three minutes of waiting took a handful of waits, not a busy loop.
   EXPECT_LE(clock.waits, 4);
 }

@@ -94,7 +94,7 @@ void pausePrompt(Terminal& t) {
   send(t, Colour::white, "                         Press [");
   send(t, Colour::red, "ENTER");
   send(t, Colour::white, "] to continue...");
-  readInput(t);
+  readKey(t);
 }
 
 void enableAnsi(Terminal& t) {

@@ -45,10 +45,6 @@ struct Terminal {
   // Colour callers get the ANSI codes (enableAnsi).
   bool ansi = false;
 
-  // Input.
-  std::string inputLine;
-  bool singleKeyMode = true;
-
   // Guards.
   int lastWarning = 0;
   EventTraps traps;
