@@ -1,24 +1,43 @@
+#include "session/events.h"
+
+#include <algorithm>
+#include <array>
+
 #include "session/guards.h"
+#include "session/output.h"
 
 namespace nox {
 namespace {
 
-// Runs one handler with its own event held. A handler that ends the visit
-// with its own reason is not delivered again.
-template <typename Handler>
-void runHandler(Terminal& t, Handler handler, int ownReason, bool& armed) {
-  t.traps.inHandler = true;
-  try {
-    handler(t);
-  } catch (const VisitEnded& ended) {
-    t.traps.inHandler = false;
-    if (ended.reason == ownReason) armed = false;
-    throw;
-  } catch (...) {
-    t.traps.inHandler = false;
-    throw;
+Event taken(Terminal& t, EventKind kind, std::string bytes = {}) {
+  return {kind, t.clock.monotonicMs(), std::move(bytes)};
+}
+
+// Every byte the driver holds now, as one chunk; a hang-up in the middle
+// loses what was read. A caller who never stops sending gets cut into
+// chunks of one buffer's worth.
+Event callerBytes(Terminal& t) {
+  constexpr std::size_t kMaxChunk = 1024;
+  std::string chunk;
+  while (chunk.size() < kMaxChunk && t.serial.serialDataWaiting() != 0) {
+    chunk += static_cast<char>(t.serial.serialReadByte());
+    if (carrierGone(t)) return taken(t, EventKind::hangUp);
   }
-  t.traps.inHandler = false;
+  return taken(t, EventKind::callerBytes, std::move(chunk));
+}
+
+// Blocks until a key or a byte may be there, the next tick or the idle
+// time falls due, or a lone ESC ripens, so a waiting door uses no
+// processor time.
+void waitForActivity(Terminal& t, std::int64_t idleAtMs) {
+  t.console.present();
+  std::int64_t timeout = msUntilNextTick(t);
+  if (timeout < 0) timeout = kTickMs;
+  if (idleAtMs != kNeverMs) timeout = std::min(timeout, idleAtMs - t.clock.monotonicMs());
+  std::int64_t keyDelay = t.console.pendingKeyDelayMs();
+  if (keyDelay >= 0) timeout = std::min(timeout, keyDelay);
+  const std::array<int, 2> fds{t.console.waitFd(), t.serial.waitFd()};
+  t.clock.waitForInput(fds, timeout);
 }
 
 }  // namespace
@@ -29,7 +48,7 @@ void endVisit(Terminal& t, ExitReason reason) {
 }
 
 void armSysopTrap(Terminal& t) {
-  t.console.takeSysopEvent();  // a press before the arming recalls nobody
+  t.console.takeSysopEvent();
   t.traps.sysopArmed = true;
 }
 
@@ -44,15 +63,36 @@ std::int64_t msUntilNextTick(Terminal& t) {
   return left < 0 ? 0 : left;
 }
 
-void deliverPendingEvents(Terminal& t) {
-  if (t.traps.inHandler) return;
-  if (t.traps.sysopArmed && t.console.takeSysopEvent()) {
-    runHandler(t, sysopRecall, exitSysopRecall, t.traps.sysopArmed);
+Event nextEvent(Terminal& t, std::int64_t idleAtMs) {
+  for (;;) {
+    if (t.traps.sysopArmed && t.console.takeSysopEvent()) return taken(t, EventKind::sysopKey);
+    if (t.traps.timerArmed && t.clock.monotonicMs() >= t.traps.nextTickMs) {
+      t.traps.nextTickMs += kTickMs;
+      return taken(t, EventKind::minuteTick);
+    }
+    if (t.clock.monotonicMs() >= idleAtMs) return taken(t, EventKind::idle);
+    std::string key = t.console.readKey();
+    if (!key.empty()) return taken(t, EventKind::localKey, std::move(key));
+    if (carrierGone(t)) return taken(t, EventKind::hangUp);
+    if (t.serial.serialDataWaiting() != 0) return callerBytes(t);
+    flushToCaller(t);
+    if (carrierGone(t)) return taken(t, EventKind::hangUp);
+    waitForActivity(t, idleAtMs);
   }
-  // Every tick that fell due is counted, one after the other.
-  while (t.traps.timerArmed && t.clock.monotonicMs() >= t.traps.nextTickMs) {
-    t.traps.nextTickMs += kTickMs;
-    runHandler(t, minuteTick, exitTimeUp, t.traps.timerArmed);
+}
+
+void deliverEvent(Terminal& t, const Event& event) {
+  const bool recall = event.kind == EventKind::sysopKey;
+  bool& armed = recall ? t.traps.sysopArmed : t.traps.timerArmed;
+  try {
+    if (recall) {
+      sysopRecall(t);
+    } else {
+      minuteTick(t);
+    }
+  } catch (const VisitEnded& ended) {
+    if (ended.reason == (recall ? exitSysopRecall : exitTimeUp)) armed = false;
+    throw;
   }
 }
 

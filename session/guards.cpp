@@ -72,14 +72,16 @@ void giveWarning(Terminal& t) {
 
 }  // namespace
 
-void checkCarrier(Terminal& t) {
+bool carrierGone(Terminal& t) {
   // SIGTERM or SIGHUP with no line to lose (LOCAL, or the line already gone)
   // still ends the visit once, saved as on a lost line.
-  if (t.state.localMode) {
-    if (hangupSignalled() && t.state.exitReason != exitCarrierLost) endVisit(t, exitCarrierLost);
-    return;
-  }
-  if (t.serial.serialCarrierLost() == 0) return;
+  if (t.state.localMode) return hangupSignalled() && t.state.exitReason != exitCarrierLost;
+  return t.serial.serialCarrierLost() != 0;
+}
+
+void checkCarrier(Terminal& t) {
+  if (!carrierGone(t)) return;
+  if (t.state.localMode) endVisit(t, exitCarrierLost);
   t.serial.serialClose();
   TextScreen& screen = t.console.screen();
   screen.setWindow(kScreenRows);

@@ -1,28 +1,22 @@
 #pragma once
-// The connection and time guards, and the delivery of the two trap events.
+// The connection and time guards.
 #include <string_view>
 
+#include "session/events.h"
 #include "session/output.h"
 #include "session/terminal.h"
 
 namespace nox {
 
+// The caller has gone: the line's carrier is lost, or, with no line in use,
+// a hang-up signal came (once: not again after a carrier loss).
+bool carrierGone(Terminal& t);
+// Ends the visit with exitCarrierLost when the caller has gone; a lost line
+// is closed first, the local screen cleared and told.
 void checkCarrier(Terminal& t);
 void minuteTick(Terminal& t);
 void sysopRecall(Terminal& t);
 void drawStatusLine(Terminal& t);
-
-// Arming: F10 bound to sysopRecall; a 60-second timer bound to minuteTick,
-// counted from now.
-void armSysopTrap(Terminal& t);
-void armTimerTrap(Terminal& t);
-// Runs the handlers of events that are due. Called only between steps (the
-// start of every polling pass of readInput), never inside an operation.
-void deliverPendingEvents(Terminal& t);
-// Milliseconds until the next tick is due (0 when overdue); -1 when unarmed.
-std::int64_t msUntilNextTick(Terminal& t);
-
-inline constexpr std::int64_t kTickMs = 60'000;
 
 inline constexpr std::string_view kCarrierDroppedText = "Carrier Dropped !!!";
 inline constexpr std::string_view kClosingText = "Closing the ";

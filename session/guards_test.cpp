@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <utility>
-
 #include "session/input.h"
 #include "session/output.h"
 #include "session/terminal_fixture.h"
@@ -16,6 +13,7 @@ using testing::FakeClock;
 using testing::FakeConsole;
 using testing::FakeSerial;
 using testing::TerminalFixture;
+using testing::TimedLine;
 
 constexpr std::uint8_t kStatusAttr = 0x1F;  // bright white on blue
 constexpr std::uint8_t kLightRed = 0x0C;
@@ -28,6 +26,16 @@ std::string rowWith(std::initializer_list<std::pair<int, std::string>> fields) {
   std::string row(kScreenCols, ' ');
   for (const auto& [col, text] : fields) row.replace(col - 1, text.size(), text);
   return row;
+}
+
+// Runs the handlers of the trap events due now, as a read does between its
+// passes; the idle time, due at once, ends the look.
+void deliverPendingEvents(Terminal& t) {
+  for (;;) {
+    const Event event = nextEvent(t, t.clock.monotonicMs());
+    if (event.kind == EventKind::idle) return;
+    deliverEvent(t, event);
+  }
 }
 
 std::string warningBytes(int minutes) {
@@ -270,25 +278,6 @@ TEST_F(GuardsTest, TicksCountFromTheArmingAndNoneIsLost) {
   EXPECT_EQ(door.state.minutesLeft, 55);
   EXPECT_EQ(msUntilNextTick(door), kTickMs);
 }
-
-// A line whose chunks reach the receive buffer only once the clock has come
-// to their time, so a tick can fall between two keys.
-class TimedLine : public FakeSerial {
- public:
-  explicit TimedLine(FakeClock& clock) : clock_(clock) {}
-  void arriveAt(std::int64_t ms, std::string chunk) { timed_.emplace_back(ms, std::move(chunk)); }
-  int serialDataWaiting() override {
-    while (!timed_.empty() && clock_.nowMs >= timed_.front().first) {
-      arrive(std::move(timed_.front().second));
-      timed_.pop_front();
-    }
-    return FakeSerial::serialDataWaiting();
-  }
-
- private:
-  FakeClock& clock_;
-  std::deque<std::pair<std::int64_t, std::string>> timed_;
-};
 
 TEST(GuardsLineTest, TypedTextSurvivesAWarningAndTheAnswerGoesOn) {
   FakeConsole console;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/text_rules.h"
+#include "session/events.h"
 #include "session/guards.h"
 #include "session/output.h"
 #include "session/screen_text.h"
@@ -26,34 +27,6 @@ constexpr Row kIdleScreen[] = {
   clearBoth(t);
   drawRows(t, kIdleScreen);
   endVisit(t, exitIdle);
-}
-
-// Blocks until a key or a byte may be there, the next tick falls due, or a
-// lone ESC ripens, so a waiting door uses no processor time. What was
-// collected for the caller leaves first, and a hang-up found by that write
-// ends the visit before the wait.
-void waitForActivity(Terminal& t) {
-  flushToCaller(t);
-  checkCarrier(t);
-  t.console.present();
-  std::int64_t timeout = msUntilNextTick(t);
-  if (timeout < 0) timeout = kTickMs;
-  std::int64_t keyDelay = t.console.pendingKeyDelayMs();
-  if (keyDelay >= 0) timeout = std::min(timeout, keyDelay);
-  const std::array<int, 2> fds{t.console.waitFd(), t.serial.waitFd()};
-  t.clock.waitForInput(fds, timeout);
-}
-
-// Every byte the driver holds now, checking the carrier after each. A
-// caller who never stops sending gets cut into chunks of one buffer's worth.
-std::string readSerialChunk(Terminal& t) {
-  constexpr std::size_t kMaxChunk = 1024;
-  std::string chunk;
-  while (chunk.size() < kMaxChunk && t.serial.serialDataWaiting() != 0) {
-    chunk += static_cast<char>(t.serial.serialReadByte());
-    checkCarrier(t);
-  }
-  return chunk;
 }
 
 // A chunk sorts after the text of byte 31 and before the text of byte 127.
@@ -139,27 +112,31 @@ struct LineAnswer {
   }
 };
 
-// The polling passes of one question, until answer takes its last key.
+// The events of one question, until answer takes its last key. The idle
+// time runs from the question and from each key typed since.
 template <typename Answer>
 void readInput(Terminal& t, Answer& answer) {
-  const int idleStart = t.state.minutesLeft;
   t.serial.serialFlushInput();
-
+  std::int64_t idleAtMs = t.clock.monotonicMs() + kIdleMs;
   for (;;) {
-    deliverPendingEvents(t);
-    if (idleStart - t.state.minutesLeft >= 3) idleTimeout(t);
-
-    std::string chunk = t.console.readKey();
-    const bool fromLine = chunk.empty();
-    if (fromLine) {
-      checkCarrier(t);
-      if (t.serial.serialDataWaiting() == 0) {
-        waitForActivity(t);
+    Event event = nextEvent(t, idleAtMs);
+    switch (event.kind) {
+      case EventKind::sysopKey:
+      case EventKind::minuteTick:
+        deliverEvent(t, event);
         continue;
-      }
-      chunk = readSerialChunk(t);
+      case EventKind::idle:
+        idleTimeout(t);
+      case EventKind::hangUp:
+        checkCarrier(t);
+        continue;
+      case EventKind::localKey:
+      case EventKind::callerBytes:
+        break;
     }
-    for (Key& key : keysOf(std::move(chunk), fromLine)) {
+    idleAtMs = event.atMs + kIdleMs;
+    const bool fromLine = event.kind == EventKind::callerBytes;
+    for (Key& key : keysOf(std::move(event.bytes), fromLine)) {
       if (!answer.take(t, std::move(key))) continue;
       // The echo leaves at once: the caller sees the key before the door
       // works out the screen it leads to.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "session/guards.h"
@@ -125,12 +127,68 @@ TEST_F(InputTest, ThreeTicksWithoutAnAnswerEndTheVisit) {
   EXPECT_NE(serial.sent.find("\x1b[2J"), std::string::npos);
 }
 
-TEST_F(InputTest, IdleCountsFromTheStartOfTheCallEvenWhileTyping) {
+TEST_F(InputTest, ALineBegunAndLeftEndsIdleWithWhatWasTyped) {
   remoteCaller();
   serial.arriveKeys("12");
   EXPECT_THROW(readLine(door, kMaxInputLine), VisitEnded);
   EXPECT_EQ(door.state.exitReason, exitIdle);
   EXPECT_EQ(serial.sent.substr(0, 2), "12") << "both keys were taken";
+}
+
+// The idle time runs from the question and from every key typed since,
+// whatever the key: a caller still typing is not idle, and a question asked
+// long after the last answer gets its three minutes.
+TEST(InputIdleTest, ThreeMinutesFromTheQuestionOrTheLastKey) {
+  struct Case {
+    const char* what;
+    bool line;
+    std::vector<std::pair<int, std::string>> keysAtSeconds;
+    int endsAtSeconds;
+    std::string echo;
+  };
+  const Case cases[] = {
+      {"no key", false, {}, 180, ""},
+      {"keys every two minutes", true, {{120, "1"}, {240, "2"}, {360, "3"}}, 540, "123"},
+      {"a key just before the time", true, {{179, "4"}}, 359, "4"},
+      {"a dropped key counts", false, {{170, "\x1b[A"}}, 350, ""},
+      {"a backspace counts", true, {{100, "5"}, {200, "\b"}}, 380, "5\b \b"},
+      {"a key the answer has no room for",
+       true,
+       {{0, std::string(300, '7')}, {90, "8"}},
+       270,
+       std::string(kMaxInputLine, '7')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TimedRun run;
+    run.door.state.minutesLeft = 60;
+    armTimerTrap(run.door);
+    const std::int64_t start = run.clock.nowMs;
+    for (const auto& [seconds, chunk] : c.keysAtSeconds) {
+      run.serial.arriveAt(start + seconds * 1000, chunk);
+    }
+    if (c.line) {
+      EXPECT_THROW(readLine(run.door, kMaxInputLine), VisitEnded);
+    } else {
+      EXPECT_THROW(readKey(run.door), VisitEnded);
+    }
+    EXPECT_EQ(run.door.state.exitReason, exitIdle);
+    EXPECT_EQ(run.clock.nowMs - start, c.endsAtSeconds * 1000);
+    EXPECT_EQ(run.serial.sent.substr(0, c.echo.size()), c.echo);
+    EXPECT_NE(run.serial.sent.find("No input in 3 minutes!", c.echo.size()), std::string::npos);
+  }
+}
+
+TEST(InputIdleTest, AQuestionAskedLateGetsItsThreeMinutes) {
+  testing::TimedRun run;
+  run.door.state.minutesLeft = 60;
+  armTimerTrap(run.door);
+  run.serial.arriveKeys("y");
+  EXPECT_EQ(readKey(run.door).text, "Y");
+  const std::int64_t answered = run.clock.nowMs;
+  run.clock.advance(100'000);  // the door works for a while before it asks again
+  EXPECT_THROW(readKey(run.door), VisitEnded);
+  EXPECT_EQ(run.clock.nowMs - answered, 100'000 + kIdleMs);
 }
 
 // The question and each echo leave before the door waits; the idle texts

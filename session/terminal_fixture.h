@@ -1,9 +1,15 @@
 #pragma once
 // A run object of any layer over fakes; the terminal's tests use it as the
 // terminal sees the door, the game's and the door's as theirs.
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <span>
 #include <string>
 #include <type_traits>
+#include <utility>
 
+#include "session/events.h"
 #include "session/guards.h"
 #include "session/output.h"
 #include "session/terminal.h"
@@ -46,6 +52,51 @@ inline void startVisit(Terminal& t, FakeSerial& serial) {
   drawStatusLine(t);
   serial.sent.clear();
 }
+
+// A line whose chunks reach the receive buffer only once the clock has come
+// to their time, so a tick or the idle time can fall between two keys.
+class TimedLine : public FakeSerial {
+ public:
+  explicit TimedLine(FakeClock& clock) : clock_(clock) {}
+  void arriveAt(std::int64_t ms, std::string chunk) { timed_.emplace_back(ms, std::move(chunk)); }
+  int serialDataWaiting() override {
+    while (!timed_.empty() && clock_.nowMs >= timed_.front().first) {
+      arrive(std::move(timed_.front().second));
+      timed_.pop_front();
+    }
+    return FakeSerial::serialDataWaiting();
+  }
+  // When the next chunk arrives; kNeverMs when none is left.
+  std::int64_t nextArrivalMs() const { return timed_.empty() ? kNeverMs : timed_.front().first; }
+
+ private:
+  FakeClock& clock_;
+  std::deque<std::pair<std::int64_t, std::string>> timed_;
+};
+
+// A clock whose waits end when the line's next chunk arrives, as a wait on
+// a real line does.
+class ArrivalClock : public FakeClock {
+ public:
+  void waitForInput(std::span<const int> fds, std::int64_t timeoutMs) override {
+    const std::int64_t before = nowMs;
+    FakeClock::waitForInput(fds, timeoutMs);
+    if (line != nullptr) nowMs = std::max(before, std::min(nowMs, line->nextArrivalMs()));
+  }
+  const TimedLine* line = nullptr;
+};
+
+// A remote caller whose keys arrive at given times.
+struct TimedRun {
+  TimedRun() {
+    clock.line = &serial;
+    openRemoteLine(door, serial, false);
+  }
+  FakeConsole console;
+  ArrivalClock clock;
+  TimedLine serial{clock};
+  Terminal door{console, serial, clock};
+};
 
 // Run is Terminal, Records, Game or Door; the random parts go only to those
 // that draw.
