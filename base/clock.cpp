@@ -52,28 +52,38 @@ std::int64_t monotonicNowMs() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
 }
 
-void SystemClock::waitForInput(std::span<const int> fds, std::int64_t timeoutMs) {
+namespace {
+
+// Nothing to watch: a plain sleep, whatever signal comes.
+void sleepFor(std::int64_t ms) {
+  timespec left{static_cast<std::time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1'000'000};
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+void SystemClock::wait(const WaitFor& what, std::int64_t timeoutMs) {
+  if (what.writable < 0 && !what.hangUp && what.readable.empty()) {
+    return sleepFor(timeoutMs > 0 ? timeoutMs : 0);
+  }
   std::vector<pollfd> polled;
-  polled.reserve(fds.size() + 1);
-  for (int fd : fds) {
+  polled.reserve(what.readable.size() + 2);
+  for (int fd : what.readable) {
     if (fd >= 0) polled.push_back({fd, POLLIN, 0});
   }
+  if (what.writable >= 0) polled.push_back({what.writable, POLLOUT, 0});
   // The wake pipe is never drained here: once a hang-up is signalled every
-  // later wait must return at once too, so the door leaves promptly.
-  polled.push_back({hangupWakeFd(), POLLIN, 0});
+  // later wait must return at once too.
+  if (what.hangUp) polled.push_back({hangupWakeFd(), POLLIN, 0});
   const std::int64_t deadline = monotonicMs() + (timeoutMs > 0 ? timeoutMs : 0);
   for (;;) {
     const std::int64_t left = deadline - monotonicMs();
     const int waitMs = left > 0 ? static_cast<int>(left < 86'400'000 ? left : 86'400'000) : 0;
     const int rc = ::poll(polled.data(), polled.size(), waitMs);
-    if (rc >= 0 || errno != EINTR || hangupSignalled()) return;
+    if (rc > 0 || (rc < 0 && errno != EINTR)) return;
+    if (rc < 0 && what.hangUp && hangupSignalled()) return;
     if (monotonicMs() >= deadline) return;
-  }
-}
-
-void SystemClock::sleepMs(std::int64_t ms) {
-  timespec left{static_cast<std::time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1'000'000};
-  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
 }
 

@@ -1,11 +1,22 @@
 #pragma once
-// Time of day, the date, a monotonic clock for the minute timer, and the
-// program's one way of waiting. Fakes advance time instead of waiting.
+// Time of day, the date, a monotonic clock, and the program's one way of
+// waiting. Everything that waits or measures time is handed a Clock: only
+// SystemClock reads the system's clocks or blocks, so a fake clock makes
+// every timing rule testable without waiting.
 #include <cstdint>
 #include <span>
 #include <string>
 
 namespace nox {
+
+// What may end a wait before its timeout. A negative descriptor is ignored.
+struct WaitFor {
+  std::span<const int> readable{};  // one of these has bytes, or has hung up
+  int writable = -1;                // this one may take bytes, or has hung up
+  // A hang-up signal ends the wait, and every later one returns at once, so
+  // the door leaves promptly. Off for a pause that must not spin then.
+  bool hangUp = true;
+};
 
 class Clock {
  public:
@@ -14,16 +25,16 @@ class Clock {
   virtual std::string timeText() = 0;  // hh:mm:ss, 24-hour
   virtual long secondsSinceMidnight() = 0;
   virtual std::int64_t monotonicMs() = 0;
-  // Returns when one of fds is readable (or hung up), a signal arrives, or
-  // timeoutMs have passed. A negative fd is ignored.
-  virtual void waitForInput(std::span<const int> fds, std::int64_t timeoutMs) = 0;
-  // Waits ms whatever arrives: a retry that must not spin once a hang-up
-  // makes every waitForInput return at once.
-  virtual void sleepMs(std::int64_t ms) = 0;
+  // Returns when what says, or once timeoutMs have passed.
+  virtual void wait(const WaitFor& what, std::int64_t timeoutMs) = 0;
+
+  // The wait for keys and bytes from the caller.
+  void waitForInput(std::span<const int> fds, std::int64_t timeoutMs) {
+    wait({.readable = fds}, timeoutMs);
+  }
 };
 
-// Milliseconds on the clock that never jumps: what SystemClock's monotonicMs
-// gives, for the code that has no Clock at hand.
+// The system's monotonic milliseconds, for the console until it takes a Clock.
 std::int64_t monotonicNowMs();
 
 class SystemClock final : public Clock {
@@ -32,8 +43,7 @@ class SystemClock final : public Clock {
   std::string timeText() override;
   long secondsSinceMidnight() override;
   std::int64_t monotonicMs() override;
-  void waitForInput(std::span<const int> fds, std::int64_t timeoutMs) override;
-  void sleepMs(std::int64_t ms) override;
+  void wait(const WaitFor& what, std::int64_t timeoutMs) override;
 };
 
 }  // namespace nox

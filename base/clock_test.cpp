@@ -1,8 +1,11 @@
 #include "base/clock.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <regex>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -22,41 +25,71 @@ TEST(SystemClockTest, TextsHaveTheDoorsFormats) {
   EXPECT_LT(s, 86'400);
 }
 
+// The real wait, against a pipe. Each test arms the signals afresh, so no
+// hang-up of an earlier test is left over.
 class WaitTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    resetHangupForTests();
-    ASSERT_EQ(::pipe(pipe_), 0);
+  WaitTest() {
+    EXPECT_EQ(::pipe(pipe_), 0);
+    reader_[1] = pipe_[0];
   }
-  void TearDown() override {
-    ::close(pipe_[0]);
-    if (pipe_[1] >= 0) ::close(pipe_[1]);
+  ~WaitTest() override {
+    for (int fd : pipe_) {
+      if (fd >= 0) ::close(fd);
+    }
   }
-  std::int64_t waitedMs(std::int64_t timeoutMs) {
-    const int fds[] = {-1, pipe_[0]};  // a negative fd is ignored
+  std::int64_t waitedMs(const WaitFor& what, std::int64_t timeoutMs) {
     const std::int64_t start = clock_.monotonicMs();
-    clock_.waitForInput(fds, timeoutMs);
+    clock_.wait(what, timeoutMs);
     return clock_.monotonicMs() - start;
   }
+  void fillPipe() {
+    ::fcntl(pipe_[1], F_SETFL, O_NONBLOCK);
+    const std::string block(4096, 'x');
+    while (::write(pipe_[1], block.data(), block.size()) > 0) {
+    }
+  }
+  const HangupSignals signals_;
   SystemClock clock_;
   int pipe_[2] = {-1, -1};
+  int reader_[2] = {-1, -1};  // a negative descriptor is ignored
 };
 
 TEST_F(WaitTest, ReturnsAtTheTimeoutWhenNothingArrives) {
-  const std::int64_t waited = waitedMs(120);
+  const std::int64_t waited = waitedMs({.readable = reader_}, 120);
   EXPECT_GE(waited, 120);
   EXPECT_LT(waited, 5'000);
 }
 
 TEST_F(WaitTest, ReturnsAtOnceWhenAnFdIsReadable) {
   ASSERT_EQ(::write(pipe_[1], "k", 1), 1);
-  EXPECT_LT(waitedMs(30'000), 5'000);
+  EXPECT_LT(waitedMs({.readable = reader_}, 30'000), 5'000);
 }
 
 TEST_F(WaitTest, ReturnsAtOnceWhenTheWriterHasGone) {
   ::close(pipe_[1]);
   pipe_[1] = -1;
-  EXPECT_LT(waitedMs(30'000), 5'000);
+  EXPECT_LT(waitedMs({.readable = reader_}, 30'000), 5'000);
+}
+
+// Waiting to write: a full pipe holds the wait until its reader takes some.
+TEST_F(WaitTest, AWriterWaitsUntilThereIsRoom) {
+  EXPECT_LT(waitedMs({.writable = pipe_[1]}, 30'000), 5'000) << "an empty pipe has room";
+  fillPipe();
+  EXPECT_GE(waitedMs({.writable = pipe_[1]}, 120), 120) << "a full pipe has none";
+}
+
+// After a hang-up every wait that watches for it returns at once, again and
+// again; a pause that does not lasts its time.
+TEST_F(WaitTest, AHangUpEndsEveryWaitButAPause) {
+  ASSERT_EQ(::raise(SIGHUP), 0);
+  ASSERT_TRUE(hangupSignalled());
+  for (int again = 0; again < 2; ++again) {
+    EXPECT_LT(waitedMs({.readable = reader_}, 30'000), 5'000);
+  }
+  fillPipe();
+  EXPECT_LT(waitedMs({.writable = pipe_[1]}, 30'000), 5'000);
+  EXPECT_GE(waitedMs({.hangUp = false}, 120), 120);
 }
 
 }  // namespace

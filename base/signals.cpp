@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 
 namespace nox {
 namespace {
@@ -45,19 +44,29 @@ void drainWakePipe() {
 
 }  // namespace
 
-void installHangupHandlers() {
+HangupSignals::HangupSignals() {
   makeWakePipe();
+  gHangup = 0;
+  drainWakePipe();
   struct sigaction sa {};
   sa.sa_handler = onHangupSignal;
   sigemptyset(&sa.sa_mask);
   // No SA_RESTART: a blocked call returns EINTR so the door sees the hang-up.
   sa.sa_flags = 0;
-  ::sigaction(SIGHUP, &sa, nullptr);
-  ::sigaction(SIGTERM, &sa, nullptr);
+  ::sigaction(SIGHUP, &sa, &foundHangup_);
+  ::sigaction(SIGTERM, &sa, &foundTerminate_);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGPIPE, &ignore, nullptr);
+  ::sigaction(SIGPIPE, &ignore, &foundPipe_);
+}
+
+HangupSignals::~HangupSignals() {
+  ::sigaction(SIGHUP, &foundHangup_, nullptr);
+  ::sigaction(SIGTERM, &foundTerminate_, nullptr);
+  ::sigaction(SIGPIPE, &foundPipe_, nullptr);
+  gHangup = 0;
+  drainWakePipe();
 }
 
 bool hangupSignalled() {
@@ -67,11 +76,6 @@ bool hangupSignalled() {
 int hangupWakeFd() {
   makeWakePipe();
   return gWakePipe[0];
-}
-
-void resetHangupForTests() {
-  gHangup = 0;
-  drainWakePipe();
 }
 
 }  // namespace nox

@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   nox::RunSettings settings;
   if (const auto status = nox::takeOptions(args, settings, std::cout, std::cerr)) return *status;
-  nox::installHangupHandlers();
+  const nox::HangupSignals hangups;
   nox::SystemClock clock;
   nox::SeededRandom random;
   auto console = nox::makeHostConsole();

@@ -204,7 +204,9 @@ TEST_F(MaintenanceTest, EveryFailureSaysWhyAndWritesNothing) {
 // A node's save holds the lock: the command gives up after its patience.
 TEST_F(MaintenanceTest, ALockHeldElsewhereIsReportedAndNothingChanges) {
   const auto before = filesIn(dir.path());
-  FileLock saving("nox.dat", LockUse::write);
+  SystemClock clock;  // patience 0: it never waits
+  const FileLock saving("nox.dat", LockUse::write, patientWait(clock, 0));
+  ASSERT_TRUE(saving.held());
   for (auto* command : {printScores, rewriteBulletins, removePlayer}) {
     const Ran r = run(command, command == removePlayer ? std::vector<std::string>{"Cy"}
                                                        : std::vector<std::string>{});

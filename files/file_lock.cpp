@@ -67,17 +67,6 @@ long holderOnLine(const std::string& line, const struct stat& locked) {
 
 }  // namespace
 
-FileLock::FileLock(const std::string& guardedPath, LockUse use) {
-  const std::string dir = directoryToLock(guardedPath);
-  fd_ = openDirectory(dir);
-  if (retryingOnSignal([&] { return ::flock(fd_, flockOperation(use)); }) != 0) {
-    const int err = errno;
-    ::close(fd_);
-    failWith(err, dir, "lock");
-  }
-  held_ = true;
-}
-
 FileLock::FileLock(const std::string& guardedPath, LockUse use, const LockWait& wait) {
   const std::string dir = directoryToLock(guardedPath);
   fd_ = openDirectory(dir);
@@ -100,7 +89,8 @@ FileLock::FileLock(const std::string& guardedPath, LockUse use, const LockWait& 
       wait.tell(guardedPath + ": waiting " + seconds(now - start) + " for the lock, held by " +
                 lockHolders(guardedPath));
     }
-    clock.sleepMs(std::min(pauseMs, giveUpAt - now));
+    // A pause no hang-up cuts short: the give-up time already counts it.
+    clock.wait({.hangUp = false}, std::min(pauseMs, giveUpAt - now));
     pauseMs = std::min<std::int64_t>(pauseMs * 2, 5);
   }
   held_ = true;

@@ -35,9 +35,8 @@ LockWait patientWait(Clock& clock, int patienceMs);
 
 class FileLock {
  public:
-  // Waits as long as it takes. Failures throw DoorFailure.
-  FileLock(const std::string& guardedPath, LockUse use);
-  // Waits as wait says; held() tells whether it got the lock.
+  // Waits as wait says; held() tells whether it got the lock. Failures
+  // other than another holder throw DoorFailure.
   FileLock(const std::string& guardedPath, LockUse use, const LockWait& wait);
   ~FileLock();
   FileLock(FileLock&& other) noexcept;

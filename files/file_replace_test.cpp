@@ -21,6 +21,7 @@
 #include "files/file_lock.h"
 #include "files/text_file.h"
 #include "tests/support/failure_of.h"
+#include "tests/support/fakes.h"
 #include "tests/support/other_user.h"
 #include "tests/support/temp_dir.h"
 
@@ -227,9 +228,14 @@ TEST_F(SharedFileTest, CheckReplaceableAgreesWithReplaceAndWritesNothing) {
 TEST_F(SharedFileTest, TheLockNeedsNoWritableDirectory) {
   makeDirectory("bbs", kBbsUser, kBbsGroup, 0755);
   makeFile("bbs/nox.dat", "old\r\n", kDoorUser, kDoorGroup, 0644);
-  EXPECT_EQ(
-      runAs(kDoor, [] { return failureOf([] { FileLock lock("bbs/nox.dat", LockUse::write); }); }),
-      0);
+  const int had = runAs(kDoor, [] {
+    testing::FakeClock clock;
+    bool held = false;
+    const int failure = failureOf(
+        [&] { held = FileLock("bbs/nox.dat", LockUse::write, patientWait(clock, 0)).held(); });
+    return failure != 0 ? failure : held ? 0 : -1;
+  });
+  EXPECT_EQ(had, 0);
   EXPECT_EQ(namesIn("bbs"), std::vector<std::string>{"nox.dat"});
 }
 
@@ -320,7 +326,9 @@ TEST_F(ReplaceTest, TheLockIsHeldWithoutAnyFileAndExcludesOtherProcesses) {
   dir.write("nox.dat", "x");
   fs::create_symlink("victim", "nox.dat.lck");  // where the lock file used to be
   {
-    FileLock lock("nox.dat", LockUse::write);
+    testing::FakeClock clock;
+    const FileLock lock("nox.dat", LockUse::write, patientWait(clock, 0));
+    ASSERT_TRUE(lock.held());
     EXPECT_FALSE(fs::exists("victim"));
     EXPECT_TRUE(lockedByAnother(".")) << "held while the object lives";
   }
@@ -337,7 +345,9 @@ TEST_F(ReplaceTest, NodesLinkedToOneFileShareItsLock) {
   fs::create_directories("node1");
   dir.write("shared/nox.dat", "x");
   fs::create_symlink("../shared/nox.dat", "node1/nox.dat");
-  FileLock lock("node1/nox.dat", LockUse::write);
+  testing::FakeClock clock;
+  const FileLock lock("node1/nox.dat", LockUse::write, patientWait(clock, 0));
+  ASSERT_TRUE(lock.held());
   EXPECT_TRUE(lockedByAnother("shared"));
   EXPECT_FALSE(lockedByAnother("node1"));
 }

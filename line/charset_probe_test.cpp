@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <span>
 #include <string>
 
 #include "base/utf8.h"
@@ -14,22 +12,11 @@ namespace {
 
 using testing::FakeClock;
 
-// Time moves on only while the door waits, and only as far as the next
-// thing the terminal does.
-class WaitClock final : public FakeClock {
- public:
-  void waitForInput(std::span<const int>, std::int64_t timeoutMs) override {
-    const std::int64_t step = nextEventMs >= nowMs ? nextEventMs - nowMs : timeoutMs;
-    nowMs += std::max<std::int64_t>(1, std::min(step, timeoutMs));
-  }
-  std::int64_t nextEventMs = -1;
-};
-
 // A caller's terminal on one row: it keeps its cursor column and answers
 // ESC [ 6 n after answerMs (never when negative).
 class FakeTerminal final : public SerialDriver {
  public:
-  FakeTerminal(WaitClock& clock, bool utf8, std::int64_t answerMs, int answers = 2)
+  FakeTerminal(FakeClock& clock, bool utf8, std::int64_t answerMs, int answers = 2)
       : clock_(clock), utf8_(utf8), answerMs_(answerMs), answersLeft_(answers) {}
 
   void serialOpen(int, int, int, int, std::int32_t, int) override {}
@@ -41,7 +28,7 @@ class FakeTerminal final : public SerialDriver {
   int serialDataWaiting() override {
     if (replyAtMs_ >= 0 && clock_.monotonicMs() >= replyAtMs_) {
       waiting_ += noise + pendingReply_;
-      replyAtMs_ = clock_.nextEventMs = -1;
+      replyAtMs_ = clock_.wakeAtMs = -1;
     }
     return waiting_.empty() ? 0 : 1;
   }
@@ -80,10 +67,10 @@ class FakeTerminal final : public SerialDriver {
   void answer() {
     if (answerMs_ < 0 || answersLeft_-- <= 0) return;
     pendingReply_ = "\x1b[5;" + std::to_string(col) + "R";
-    replyAtMs_ = clock_.nextEventMs = clock_.monotonicMs() + answerMs_;
+    replyAtMs_ = clock_.wakeAtMs = clock_.monotonicMs() + answerMs_;
   }
 
-  WaitClock& clock_;
+  FakeClock& clock_;
   bool utf8_;
   std::int64_t answerMs_;
   int answersLeft_;
@@ -108,7 +95,7 @@ TEST(CharsetProbe, DecidesByTheColumnsMovedWithinHalfASecond) {
            Case{"answers too late", true, 600, 2, false},
            Case{"answers only the first question", true, 20, 1, false},
        }) {
-    WaitClock clock;
+    FakeClock clock;
     FakeTerminal terminal(clock, c.utf8, c.answerMs, c.answers);
     const std::int64_t start = clock.monotonicMs();
     EXPECT_EQ(probeUtf8Terminal(terminal, clock), c.detected) << c.what;
@@ -123,7 +110,7 @@ TEST(CharsetProbe, DecidesByTheColumnsMovedWithinHalfASecond) {
 }
 
 TEST(CharsetProbe, SilentTerminalIsAskedOnceAndShownNothing) {
-  WaitClock clock;
+  FakeClock clock;
   FakeTerminal terminal(clock, true, -1);
   const std::int64_t start = clock.monotonicMs();
   EXPECT_FALSE(probeUtf8Terminal(terminal, clock));
@@ -132,7 +119,7 @@ TEST(CharsetProbe, SilentTerminalIsAskedOnceAndShownNothing) {
 }
 
 TEST(CharsetProbe, KeysTypedMeanwhileDoNotConfuseIt) {
-  WaitClock clock;
+  FakeClock clock;
   FakeTerminal terminal(clock, true, 10);
   terminal.noise = "y\x1b\x1b[1;\x1bOq\x1b[;R";
   EXPECT_TRUE(probeUtf8Terminal(terminal, clock));

@@ -459,7 +459,7 @@ TEST(StdLineTty, RawWhileOpenAndRestoredExactlyOnCloseAndDestruction) {
 
 class HangupSignalTest : public ::testing::TestWithParam<int> {
  protected:
-  void TearDown() override { resetHangupForTests(); }
+  const HangupSignals signals_;
 };
 
 INSTANTIATE_TEST_SUITE_P(Signals, HangupSignalTest, ::testing::Values(SIGHUP, SIGTERM),
@@ -468,8 +468,6 @@ INSTANTIATE_TEST_SUITE_P(Signals, HangupSignalTest, ::testing::Values(SIGHUP, SI
                          });
 
 TEST_P(HangupSignalTest, IsRecordedWakesWaitsAndLosesTheCarrier) {
-  installHangupHandlers();
-  resetHangupForTests();
   Line line = makeSocket();
   {
     StdLineSerial serial(line.doorIn, line.doorOut);
@@ -488,11 +486,20 @@ TEST_P(HangupSignalTest, IsRecordedWakesWaitsAndLosesTheCarrier) {
   ::close(line.callerIn);
 }
 
-TEST(SignalsTest, SigpipeIsIgnored) {
-  installHangupHandlers();
+// Armed, SIGPIPE is ignored; the end of the run gives back what was found.
+TEST(SignalsTest, SigpipeIsIgnoredWhileArmed) {
   struct sigaction now {};
+  {
+    const HangupSignals signals;
+    ::sigaction(SIGPIPE, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+    ::sigaction(SIGHUP, nullptr, &now);
+    EXPECT_NE(now.sa_handler, SIG_DFL);
+  }
   ::sigaction(SIGPIPE, nullptr, &now);
-  EXPECT_EQ(now.sa_handler, SIG_IGN);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);
+  ::sigaction(SIGHUP, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
 }  // namespace

@@ -102,9 +102,12 @@ void FakeSerial::arriveKeys(std::string_view keys) {
   for (char c : keys) script_.emplace_back(1, c);
 }
 
-void FakeClock::waitForInput(std::span<const int>, std::int64_t timeoutMs) {
+void FakeClock::wait(const WaitFor& what, std::int64_t timeoutMs) {
   ++waits;
-  nowMs += std::max<std::int64_t>(timeoutMs, 1);
+  if (onWait) onWait(what, timeoutMs);
+  const std::int64_t deadline = nowMs + std::max<std::int64_t>(timeoutMs, 1);
+  const bool wokenSooner = wakeAtMs >= nowMs && wakeAtMs < deadline;
+  nowMs = wokenSooner ? std::max(wakeAtMs, nowMs + 1) : deadline;
 }
 
 double FakeRandom::fraction() {

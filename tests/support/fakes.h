@@ -3,13 +3,14 @@
 // clock that advances instead of waiting, and a scripted random sequence.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "base/clock.h"
-#include "console/console.h"
 #include "base/random.h"
+#include "console/console.h"
 #include "line/serial_driver.h"
 
 namespace nox::testing {
@@ -97,14 +98,18 @@ class FakeSerial : public SerialDriver {
   std::size_t dropAfter_ = SIZE_MAX;
 };
 
+// Time passes only while something waits: a wait moves it on by its whole
+// timeout (at least 1 ms, so a loop of waits always gets somewhere), or only
+// up to wakeAtMs when that comes sooner. onWait, when set, runs first, as
+// what happens outside while the door waits: a test may make the far side
+// of a line act there, and set wakeAtMs to when the door would notice.
 class FakeClock : public Clock {
  public:
   std::string dateText() override { return date; }
   std::string timeText() override { return time; }
   long secondsSinceMidnight() override { return seconds; }
   std::int64_t monotonicMs() override { return nowMs; }
-  void waitForInput(std::span<const int>, std::int64_t timeoutMs) override;
-  void sleepMs(std::int64_t ms) override { nowMs += ms; }
+  void wait(const WaitFor& what, std::int64_t timeoutMs) override;
 
   void advance(std::int64_t ms) { nowMs += ms; }
 
@@ -113,6 +118,8 @@ class FakeClock : public Clock {
   long seconds = 75907;
   std::int64_t nowMs = 1'000'000;
   int waits = 0;
+  std::int64_t wakeAtMs = -1;  // -1: nothing comes before the timeout
+  std::function<void(const WaitFor& what, std::int64_t timeoutMs)> onWait;
 };
 
 // Draws come from a script of picks (1..n for the n asked); after it, from a
