@@ -78,9 +78,9 @@ class TimedLine : public FakeSerial {
 // a real line does.
 class ArrivalClock : public FakeClock {
  public:
-  void waitForInput(std::span<const int> fds, std::int64_t timeoutMs) override {
+  void wait(const WaitFor& what, std::int64_t timeoutMs) override {
     const std::int64_t before = nowMs;
-    FakeClock::waitForInput(fds, timeoutMs);
+    FakeClock::wait(what, timeoutMs);
     if (line != nullptr) nowMs = std::max(before, std::min(nowMs, line->nextArrivalMs()));
   }
   const TimedLine* line = nullptr;
