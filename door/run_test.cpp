@@ -247,7 +247,7 @@ TEST_F(ShutdownTest, NoWaitWithoutACallerOnALine) {
     DoorFixture fresh;
     endingVisit(fresh);
     if (localLogon) {
-      fresh.door.state.localMode = 1;  // LOCAL, a local logon, or the carrier gone
+      fresh.door.state.localMode = true;  // LOCAL or a local logon
     } else {
       fresh.door.state.portNumber = 0;  // a drop file naming no port
     }
@@ -303,7 +303,7 @@ TEST_F(ShutdownTest, CarrierLostInTheClosingTextIsNotClosedTwice) {
   serial.dropCarrierAfterSent(5);
   EXPECT_EQ(closeVisit(door), statusVisitEnded);
   EXPECT_EQ(door.state.exitReason, exitCarrierLost);
-  EXPECT_TRUE(door.state.localMode);
+  EXPECT_FALSE(lineInUse(door));
   EXPECT_EQ(serial.closeCount, 1);
   EXPECT_TRUE(screenShows("Closing the Door and Returning to THE CAVE"));
 }

@@ -53,7 +53,7 @@ void holdScreen(Door& d, std::int64_t untilMs) {
 
 // Only for a caller on a line: not LOCAL, not a local logon, not port 0.
 void letTheCallerRead(Door& d, ExitReason reason) {
-  if (d.state.localMode || d.state.portNumber == 0) return;
+  if (!lineInUse(d) || d.state.portNumber == 0) return;
   const std::int64_t wroteAt = d.clock.monotonicMs();
   d.serial.serialDrain(d.closeWaits.drainMs);
   if (endsUnread(reason)) holdScreen(d, wroteAt + d.closeWaits.holdMs);
@@ -69,7 +69,7 @@ void shutdownDoor(Door& d) {
   }
   closingText(d);
   letTheCallerRead(d, reason);
-  if (!d.state.localMode) d.serial.serialClose();
+  if (lineInUse(d)) d.serial.serialClose();
 }
 
 }  // namespace nox

@@ -123,7 +123,7 @@ TEST_F(VisitEndTest, CarrierLossClearsTheScreenSendsNothingMoreAndSaves) {
     EXPECT_THROW(c.drop(f), VisitEnded) << c.what;
     const std::string sentAtTheDrop = f.serial.sent;
     EXPECT_EQ(f.door.state.exitReason, exitCarrierLost) << c.what;
-    EXPECT_TRUE(f.door.state.localMode);
+    EXPECT_FALSE(lineInUse(f.door));
     EXPECT_EQ(f.serial.closeCount, 1);
     EXPECT_EQ(f.console.row(2), "Carrier Dropped !!!") << c.what;
     EXPECT_EQ(f.console.screen().attributeAt(2, 1), kLightRed);

@@ -7,7 +7,7 @@
 #include "game/screens.h"
 #include "base/door_failure.h"
 #include "session/guards.h"
-#include "session/terminal_fixture.h"
+#include "session/session_fixture.h"
 #include "tests/support/temp_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

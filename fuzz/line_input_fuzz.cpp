@@ -9,12 +9,12 @@
 #include "fuzz/fuzz_support.h"
 #include "session/guards.h"
 #include "session/input.h"
-#include "session/terminal_fixture.h"
+#include "session/session_fixture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace nox;
   FuzzedDataProvider in(data, size);
-  testing::TerminalFixture run;
+  testing::SessionFixture run;
   run.remoteCaller(in.ConsumeBool());
   run.door.callerLine.setUtf8(in.ConsumeBool());
   run.door.state.minutesLeft = 60;

@@ -11,7 +11,7 @@
 #include "game/screens.h"
 #include "session/guards.h"
 #include "session/input.h"
-#include "session/terminal_fixture.h"
+#include "session/session_fixture.h"
 #include "tests/support/fakes.h"
 #include "tests/support/temp_dir.h"
 

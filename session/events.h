@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "session/terminal.h"
+#include "session/session.h"
 
 namespace nox {
 
@@ -28,20 +28,20 @@ inline constexpr std::int64_t kNeverMs = std::numeric_limits<std::int64_t>::max(
 
 // Arming: F10 bound to sysopRecall; a 60-second timer bound to minuteTick,
 // counted from now. An F10 pressed before the arming recalls nobody.
-void armSysopTrap(Terminal& t);
-void armTimerTrap(Terminal& t);
+void armSysopTrap(Session& s);
+void armTimerTrap(Session& s);
 // Milliseconds until the next tick is due (0 when overdue); -1 when unarmed.
-std::int64_t msUntilNextTick(Terminal& t);
+std::int64_t msUntilNextTick(Session& s);
 
 // The next event, in the order of one polling pass: F10 when armed, a tick
 // that fell due (each one owed, one after the other), idle once the clock
 // reaches idleAtMs, a local key, a hang-up, the caller's bytes. With none
 // there, what was collected for the caller leaves and the door blocks until
 // one may be there; a hang-up found by that write is the event.
-Event nextEvent(Terminal& t, std::int64_t idleAtMs);
+Event nextEvent(Session& s, std::int64_t idleAtMs);
 
 // Runs the handler of a trap event (sysopKey or minuteTick). A handler that
 // ends the visit with its own reason disarms its trap.
-void deliverEvent(Terminal& t, const Event& event);
+void deliverEvent(Session& s, const Event& event);
 
 }  // namespace nox

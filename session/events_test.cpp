@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "session/terminal_fixture.h"
+#include "session/session_fixture.h"
 
 namespace nox {
 namespace {
 
-using testing::TerminalFixture;
+using testing::SessionFixture;
 
 // What waits when the stream is asked; each row takes away the event the
 // row before it found first.
@@ -27,7 +27,7 @@ TEST(EventsTest, OnePassTakesTheEventsInTheirOrder) {
   };
   for (const Pending& p : cases) {
     SCOPED_TRACE(static_cast<int>(p.first));
-    TerminalFixture f;
+    SessionFixture f;
     f.remoteCaller();
     armSysopTrap(f.door);
     armTimerTrap(f.door);
@@ -47,7 +47,7 @@ TEST(EventsTest, OnePassTakesTheEventsInTheirOrder) {
 }
 
 TEST(EventsTest, AnF10BeforeTheArmingRecallsNobody) {
-  TerminalFixture f;
+  SessionFixture f;
   f.console.pressF10();
   armSysopTrap(f.door);
   f.console.pressKeys("k");
@@ -57,7 +57,7 @@ TEST(EventsTest, AnF10BeforeTheArmingRecallsNobody) {
 // Each tick owed comes on its own, counted from the arming, not from when
 // it was taken.
 TEST(EventsTest, TicksOwedComeOneByOne) {
-  TerminalFixture f;
+  SessionFixture f;
   armTimerTrap(f.door);
   const std::int64_t armed = f.clock.nowMs;
   f.clock.advance(2 * kTickMs + kTickMs / 2);
@@ -81,7 +81,7 @@ TEST(EventsTest, AWaitEndsAtTheNextTickOrTheIdleTime) {
       {kTickMs + 1, EventKind::minuteTick, kTickMs},
   };
   for (const Case& c : cases) {
-    TerminalFixture f;
+    SessionFixture f;
     f.remoteCaller();
     armTimerTrap(f.door);
     f.serial.serialSend("question? ");
@@ -97,7 +97,7 @@ TEST(EventsTest, AWaitEndsAtTheNextTickOrTheIdleTime) {
 // The handler of a trap that ends the visit with its own reason disarms it;
 // the other trap stays armed.
 TEST(EventsTest, AHandlerThatEndsTheVisitDisarmsItsOwnTrap) {
-  TerminalFixture f;
+  SessionFixture f;
   f.remoteCaller();
   f.door.state.minutesLeft = 1;
   armSysopTrap(f.door);

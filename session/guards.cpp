@@ -32,98 +32,98 @@ std::string minutesField(int minutes) {
   return field;
 }
 
-void redrawMinutes(Terminal& t) {
-  TextScreen& screen = t.console.screen();
+void redrawMinutes(Session& s) {
+  TextScreen& screen = s.console.screen();
   const TextScreen::CursorPlace place = screen.cursorPlace();
   std::uint8_t attr = screen.attributeAt(place.row, place.col);
   screen.showCursor(false);
   screen.setColour(pcWhite, pcBlue);
   screen.moveCursor(kStatusRow, kMinutesColumn);
-  screen.write(minutesField(t.state.minutesLeft));
+  screen.write(minutesField(s.state.minutesLeft));
   screen.setWindow(kGameWindowBottom);
   screen.setColour(attr & 0x0f, pcBlack);
   screen.restoreCursorPlace(place);
   screen.showCursor(true);
 }
 
-void giveWarning(Terminal& t) {
-  std::string warning = "** You have" + numberText(t.lastWarning) + " minutes remaining! **";
-  TextScreen& screen = t.console.screen();
+void giveWarning(Session& s) {
+  std::string warning = "** You have" + numberText(s.lastWarning) + " minutes remaining! **";
+  TextScreen& screen = s.console.screen();
   screen.newLine();
   screen.write(warning);
   screen.newLine();
-  if (!t.state.localMode) {
-    sendLine(t);
-    sendToCaller(t, warning);
-    sendToCaller(t, crlf);
+  if (lineInUse(s)) {
+    sendLine(s);
+    sendToCaller(s, warning);
+    sendToCaller(s, crlf);
   }
-  sendLine(t);
+  sendLine(s);
 }
 
-[[noreturn]] void timeLimitExceeded(Terminal& t) {
+[[noreturn]] void timeLimitExceeded(Session& s) {
   constexpr std::string_view text = "Time Limit has been Exceeded!";
-  send(t, Colour::red, "");
-  t.console.screen().write(text);
-  t.console.screen().newLine();
-  sendToCaller(t, text);
-  sendToCaller(t, crlf);
-  endVisit(t, exitTimeUp);
+  send(s, Colour::red, "");
+  s.console.screen().write(text);
+  s.console.screen().newLine();
+  sendToCaller(s, text);
+  sendToCaller(s, crlf);
+  endVisit(s, exitTimeUp);
 }
 
 }  // namespace
 
-bool carrierGone(Terminal& t) {
+bool carrierGone(Session& s) {
   // SIGTERM or SIGHUP with no line to lose (LOCAL, or the line already gone)
   // still ends the visit once, saved as on a lost line.
-  if (t.state.localMode) return hangupSignalled() && t.state.exitReason != exitCarrierLost;
-  return t.serial.serialCarrierLost() != 0;
+  if (!lineInUse(s)) return hangupSignalled() && s.state.exitReason != exitCarrierLost;
+  return s.serial.serialCarrierLost() != 0;
 }
 
-void checkCarrier(Terminal& t) {
-  if (!carrierGone(t)) return;
-  if (t.state.localMode) endVisit(t, exitCarrierLost);
-  t.serial.serialClose();
-  TextScreen& screen = t.console.screen();
+void checkCarrier(Session& s) {
+  if (!carrierGone(s)) return;
+  if (!lineInUse(s)) endVisit(s, exitCarrierLost);
+  s.serial.serialClose();
+  TextScreen& screen = s.console.screen();
   screen.setWindow(kScreenRows);
   screen.clearWindow();
   screen.newLine();
   showCarrierDropped(screen);
-  t.state.localMode = true;
-  endVisit(t, exitCarrierLost);
+  s.carrierLost = true;
+  endVisit(s, exitCarrierLost);
 }
 
-void minuteTick(Terminal& t) {
-  t.state.minutesLeft = clamp16(static_cast<long long>(t.state.minutesLeft) - 1);
-  redrawMinutes(t);
-  int left = t.state.minutesLeft;
-  if (left >= 1 && left <= 3 && t.lastWarning != left) {
-    t.lastWarning = left;
-    giveWarning(t);
+void minuteTick(Session& s) {
+  s.state.minutesLeft = clamp16(static_cast<long long>(s.state.minutesLeft) - 1);
+  redrawMinutes(s);
+  int left = s.state.minutesLeft;
+  if (left >= 1 && left <= 3 && s.lastWarning != left) {
+    s.lastWarning = left;
+    giveWarning(s);
     return;
   }
   // At or below 0: a visit that began with no time left ends at its first tick too.
-  if (left <= 0) timeLimitExceeded(t);
+  if (left <= 0) timeLimitExceeded(s);
 }
 
-void sysopRecall(Terminal& t) {
-  sendLine(t);
-  sendLine(t);
-  send(t, Colour::red, "Sysop has requested that you return to ");
-  send(t, Colour::yellow, t.state.bbsName);
-  sendLine(t);
-  sendLine(t);
-  sendLine(t);
-  sendClosingText(t, {"", "", Colour::white});
-  endVisit(t, exitSysopRecall);
+void sysopRecall(Session& s) {
+  sendLine(s);
+  sendLine(s);
+  send(s, Colour::red, "Sysop has requested that you return to ");
+  send(s, Colour::yellow, s.state.bbsName);
+  sendLine(s);
+  sendLine(s);
+  sendLine(s);
+  sendClosingText(s, {"", "", Colour::white});
+  endVisit(s, exitSysopRecall);
 }
 
-void sendClosingText(Terminal& t, const ClosingLayout& layout) {
-  send(t, Colour::white, std::string(layout.closingIndent).append(kClosingText));
-  send(t, Colour::white, kReturningText);
-  send(t, layout.placeColour, t.state.bbsName);
-  sendLine(t);
-  sendLineIn(t, Colour::white, std::string(layout.waitIndent).append("Please Wait..."));
-  sendLineIn(t, Colour::white, "");
+void sendClosingText(Session& s, const ClosingLayout& layout) {
+  send(s, Colour::white, std::string(layout.closingIndent).append(kClosingText));
+  send(s, Colour::white, kReturningText);
+  send(s, layout.placeColour, s.state.bbsName);
+  sendLine(s);
+  sendLineIn(s, Colour::white, std::string(layout.waitIndent).append("Please Wait..."));
+  sendLineIn(s, Colour::white, "");
 }
 
 void showCarrierDropped(TextScreen& screen) {
@@ -132,10 +132,10 @@ void showCarrierDropped(TextScreen& screen) {
   screen.newLine();
 }
 
-void drawStatusLine(Terminal& t) {
-  TextScreen& screen = t.console.screen();
+void drawStatusLine(Session& s) {
+  TextScreen& screen = s.console.screen();
   screen.setWindow(kScreenRows);
-  clearScreen(t);
+  clearScreen(s);
   screen.clearWindow();
 
   std::string status = std::string(productName) + " " + std::string(versionText);
@@ -149,20 +149,20 @@ void drawStatusLine(Terminal& t) {
   }
   screen.moveCursor(kStatusRow, 1);
   tabTo(screen, kNameColumn);
-  screen.write(t.state.userName);
+  screen.write(s.state.userName);
   tabTo(screen, statusColumn);
   screen.write(status);
   tabTo(screen, kConnectColumn);
-  screen.write("{" + t.state.connectLabel + "}");
+  screen.write("{" + s.state.connectLabel + "}");
   tabTo(screen, kMinutesColumn);
-  screen.write(minutesField(t.state.minutesLeft));
+  screen.write(minutesField(s.state.minutesLeft));
   screen.newLine();
   tabTo(screen, kHintColumn);
-  screen.write(std::string("[F10]=Return to ") + (localBoard(t.state) ? "LOCAL" : "BBS"));
+  screen.write(std::string("[F10]=Return to ") + (localBoard(s.state) ? "LOCAL" : "BBS"));
 
   screen.setWindow(kGameWindowBottom);
-  send(t, Colour::yellow, "");
-  sendLine(t);
+  send(s, Colour::yellow, "");
+  sendLine(s);
   screen.moveCursor(1, 1);
   screen.showCursor(true);
 }

@@ -4,19 +4,19 @@
 
 #include "session/events.h"
 #include "session/output.h"
-#include "session/terminal.h"
+#include "session/session.h"
 
 namespace nox {
 
 // The caller has gone: the line's carrier is lost, or, with no line in use,
 // a hang-up signal came (once: not again after a carrier loss).
-bool carrierGone(Terminal& t);
+bool carrierGone(Session& s);
 // Ends the visit with exitCarrierLost when the caller has gone; a lost line
 // is closed first, the local screen cleared and told.
-void checkCarrier(Terminal& t);
-void minuteTick(Terminal& t);
-void sysopRecall(Terminal& t);
-void drawStatusLine(Terminal& t);
+void checkCarrier(Session& s);
+void minuteTick(Session& s);
+void sysopRecall(Session& s);
+void drawStatusLine(Session& s);
 
 inline constexpr std::string_view kCarrierDroppedText = "Carrier Dropped !!!";
 inline constexpr std::string_view kClosingText = "Closing the ";
@@ -32,7 +32,7 @@ struct ClosingLayout {
 
 // "Closing the Door and Returning to <BBS name>" and "Please Wait..." with
 // the empty line after them, the last words of a visit.
-void sendClosingText(Terminal& t, const ClosingLayout& layout);
+void sendClosingText(Session& s, const ClosingLayout& layout);
 // The local screen's notice that the caller has gone, in light red.
 void showCarrierDropped(TextScreen& screen);
 

@@ -4,7 +4,7 @@
 
 #include "session/input.h"
 #include "session/output.h"
-#include "session/terminal_fixture.h"
+#include "session/session_fixture.h"
 
 namespace nox {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 using testing::FakeClock;
 using testing::FakeConsole;
 using testing::FakeSerial;
-using testing::TerminalFixture;
+using testing::SessionFixture;
 using testing::TimedLine;
 
 constexpr std::uint8_t kStatusAttr = 0x1F;  // bright white on blue
@@ -30,11 +30,11 @@ std::string rowWith(std::initializer_list<std::pair<int, std::string>> fields) {
 
 // Runs the handlers of the trap events due now, as a read does between its
 // passes; the idle time, due at once, ends the look.
-void deliverPendingEvents(Terminal& t) {
+void deliverPendingEvents(Session& s) {
   for (;;) {
-    const Event event = nextEvent(t, t.clock.monotonicMs());
+    const Event event = nextEvent(s, s.clock.monotonicMs());
     if (event.kind == EventKind::idle) return;
-    deliverEvent(t, event);
+    deliverEvent(s, event);
   }
 }
 
@@ -42,7 +42,7 @@ std::string warningBytes(int minutes) {
   return "\r\n** You have " + std::to_string(minutes) + " minutes remaining! **\r\n\r\n";
 }
 
-class GuardsTest : public ::testing::Test, protected TerminalFixture {
+class GuardsTest : public ::testing::Test, protected SessionFixture {
  protected:
   void SetUp() override { testing::caveCaller(door, serial); }
 
@@ -83,7 +83,7 @@ TEST_F(GuardsTest, StatusLinesStandAtTheirColumnsInWhiteOnBlue) {
        rowWith({{56, "[F10]=Return to BBS"}})},
   };
   for (const StatusCase& c : cases) {
-    TerminalFixture fresh;
+    SessionFixture fresh;
     fresh.door.state.userName = c.name;
     fresh.door.state.connectLabel = c.label;
     fresh.door.state.minutesLeft = c.minutes;
@@ -129,7 +129,7 @@ TEST_F(GuardsTest, CallerGetsOnlyTheClearColourAndLineEndOfTheStatusLines) {
   drawStatusLine(door);
   EXPECT_EQ(serial.sent, "\x1b[2J\x1b[H" + kYellow + "\r\n");
 
-  TerminalFixture mono;
+  SessionFixture mono;
   mono.remoteCaller(false);
   drawStatusLine(mono.door);
   EXPECT_EQ(mono.serial.sent, "\r\n");
@@ -165,7 +165,7 @@ TEST_F(GuardsTest, WarningFollowsTheCurrentLineOnTheLocalScreen) {
     int emptyLinesAfter;
   };
   for (Case c : {Case{false, 2}, Case{true, 1}}) {
-    TerminalFixture fresh;
+    SessionFixture fresh;
     fresh.remoteCaller(true);
     fresh.door.state.localMode = c.localMode;
     fresh.door.state.minutesLeft = 4;
@@ -195,7 +195,7 @@ TEST_F(GuardsTest, TimeLimitContinuesTheCurrentLineInRed) {
 
 TEST_F(GuardsTest, VisitWithNoTimeLeftEndsAtItsFirstTick) {
   for (int minutes : {0, -5}) {
-    TerminalFixture fresh;
+    SessionFixture fresh;
     fresh.remoteCaller(true);
     fresh.door.state.minutesLeft = minutes;
     armTimerTrap(fresh.door);
@@ -220,7 +220,7 @@ TEST_F(GuardsTest, CounterFieldIsFiveColumnsAndNothingElseChanges) {
       {-9999, "-1000", true},
   };
   for (const Case& c : cases) {
-    TerminalFixture fresh;
+    SessionFixture fresh;
     fresh.door.state.localMode = true;
     fresh.door.state.minutesLeft = c.before;
     drawStatusLine(fresh.door);
@@ -283,7 +283,7 @@ TEST(GuardsLineTest, TypedTextSurvivesAWarningAndTheAnswerGoesOn) {
   FakeConsole console;
   FakeClock clock;
   TimedLine serial{clock};
-  Terminal door{console, serial, clock};
+  Session door{console, serial, clock};
   door.state.localMode = false;
   door.state.minutesLeft = 4;
   serial.serialOpen(1, 0, 0, 0, 0, flowBoth);

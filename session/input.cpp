@@ -23,10 +23,10 @@ constexpr Row kIdleScreen[] = {
     line({paint::white("Exiting the game...")}),
 };
 
-[[noreturn]] void idleTimeout(Terminal& t) {
-  clearBoth(t);
-  drawRows(t, kIdleScreen);
-  endVisit(t, exitIdle);
+[[noreturn]] void idleTimeout(Session& s) {
+  clearBoth(s);
+  drawRows(s, kIdleScreen);
+  endVisit(s, exitIdle);
 }
 
 // A chunk sorts after the text of byte 31 and before the text of byte 127.
@@ -55,21 +55,21 @@ std::vector<Key> keysOf(std::string chunk, bool fromLine) {
   return keys;
 }
 
-void echo(Terminal& t, std::string_view text) {
-  sendToCaller(t, text);
-  t.console.screen().write(text);
+void echo(Session& s, std::string_view text) {
+  sendToCaller(s, text);
+  s.console.screen().write(text);
 }
 
 // Takes one key of a single-key question; true once it is the answer.
 struct KeyAnswer {
   Key key;
-  bool take(Terminal& t, Key typed) {
+  bool take(Session& s, Key typed) {
     if (typed.kind == KeyKind::text) {
-      echo(t, typed.text);
-      t.console.screen().newLine();
-      sendToCaller(t, crlf);
+      echo(s, typed.text);
+      s.console.screen().newLine();
+      sendToCaller(s, crlf);
     } else if (typed.kind == KeyKind::enter) {
-      sendLine(t);
+      sendLine(s);
     } else {
       return false;
     }
@@ -82,32 +82,32 @@ struct KeyAnswer {
 struct LineAnswer {
   std::size_t limit;
   std::string line;
-  bool take(Terminal& t, const Key& typed) {
+  bool take(Session& s, const Key& typed) {
     switch (typed.kind) {
       case KeyKind::text:
-        keep(t, typed.text);
+        keep(s, typed.text);
         return false;
       case KeyKind::backspace:
-        eraseLast(t);
+        eraseLast(s);
         return false;
       case KeyKind::enter:
-        sendLine(t);
+        sendLine(s);
         return true;
       default:
         return false;
     }
   }
-  void keep(Terminal& t, std::string_view text) {
+  void keep(Session& s, std::string_view text) {
     const std::size_t room = limit - std::min(limit, line.size());
     if (room == 0) return;
     text = text.substr(0, room);
-    echo(t, text);
+    echo(s, text);
     line += text;
   }
-  void eraseLast(Terminal& t) {
+  void eraseLast(Session& s) {
     if (line.empty()) return;
-    t.console.screen().write(localEraseText);
-    sendToCaller(t, remoteEraseText);
+    s.console.screen().write(localEraseText);
+    sendToCaller(s, remoteEraseText);
     line.pop_back();
   }
 };
@@ -115,20 +115,20 @@ struct LineAnswer {
 // The events of one question, until answer takes its last key. The idle
 // time runs from the question and from each key typed since.
 template <typename Answer>
-void readInput(Terminal& t, Answer& answer) {
-  t.serial.serialFlushInput();
-  std::int64_t idleAtMs = t.clock.monotonicMs() + kIdleMs;
+void readInput(Session& s, Answer& answer) {
+  s.serial.serialFlushInput();
+  std::int64_t idleAtMs = s.clock.monotonicMs() + kIdleMs;
   for (;;) {
-    Event event = nextEvent(t, idleAtMs);
+    Event event = nextEvent(s, idleAtMs);
     switch (event.kind) {
       case EventKind::sysopKey:
       case EventKind::minuteTick:
-        deliverEvent(t, event);
+        deliverEvent(s, event);
         continue;
       case EventKind::idle:
-        idleTimeout(t);
+        idleTimeout(s);
       case EventKind::hangUp:
-        checkCarrier(t);
+        checkCarrier(s);
         continue;
       case EventKind::localKey:
       case EventKind::callerBytes:
@@ -137,10 +137,10 @@ void readInput(Terminal& t, Answer& answer) {
     idleAtMs = event.atMs + kIdleMs;
     const bool fromLine = event.kind == EventKind::callerBytes;
     for (Key& key : keysOf(std::move(event.bytes), fromLine)) {
-      if (!answer.take(t, std::move(key))) continue;
+      if (!answer.take(s, std::move(key))) continue;
       // The echo leaves at once: the caller sees the key before the door
       // works out the screen it leads to.
-      flushToCaller(t);
+      flushToCaller(s);
       return;
     }
   }
@@ -148,15 +148,15 @@ void readInput(Terminal& t, Answer& answer) {
 
 }  // namespace
 
-Key readKey(Terminal& t) {
+Key readKey(Session& s) {
   KeyAnswer answer;
-  readInput(t, answer);
+  readInput(s, answer);
   return answer.key;
 }
 
-std::string readLine(Terminal& t, std::size_t limit) {
+std::string readLine(Session& s, std::size_t limit) {
   LineAnswer answer{limit, {}};
-  readInput(t, answer);
+  readInput(s, answer);
   return answer.line;
 }
 

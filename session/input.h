@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "session/terminal.h"
+#include "session/session.h"
 
 namespace nox {
 
@@ -29,10 +29,10 @@ struct Key {
 
 // The answer of a single-key question: the first text key (echoed with a
 // line end) or Enter (a line end); every other key is dropped unseen.
-Key readKey(Terminal& t);
+Key readKey(Session& s);
 // A line up to Enter: text keys are echoed and kept up to limit characters
 // (what does not fit is dropped), a backspace erases what was typed.
-std::string readLine(Terminal& t, std::size_t limit);
+std::string readLine(Session& s, std::size_t limit);
 
 // Longest line a caller may type; a flood beyond it is dropped.
 inline constexpr std::size_t kMaxInputLine = 255;

@@ -8,17 +8,17 @@
 
 #include "session/guards.h"
 #include "session/output.h"
-#include "session/terminal_fixture.h"
+#include "session/session_fixture.h"
 
 namespace nox {
 namespace {
 
-using testing::TerminalFixture;
+using testing::SessionFixture;
 
-class InputTest : public ::testing::Test, protected TerminalFixture {
+class InputTest : public ::testing::Test, protected SessionFixture {
  protected:
   void SetUp() override { readyToAsk(*this); }
-  static void readyToAsk(TerminalFixture& f) {
+  static void readyToAsk(SessionFixture& f) {
     f.door.state.minutesLeft = 60;
     armTimerTrap(f.door);
   }
@@ -74,7 +74,7 @@ TEST_F(InputTest, KeysAndChunksGiveTheAnswerAndItsEcho) {
   for (const Case& c : cases) {
     SCOPED_TRACE((c.from == fromConsole ? "console " : "line ") +
                  ::testing::PrintToString(c.chunks));
-    TerminalFixture f;
+    SessionFixture f;
     readyToAsk(f);
     f.remoteCaller();
     for (const std::string& chunk : c.chunks) {

@@ -19,98 +19,94 @@ constexpr ColourRow kColours[] = {
 };
 constexpr std::string_view kClearCode = "\x1b[2J\x1b[H";
 
-bool lineInUse(const Terminal& t) {
-  return !t.state.localMode;
-}
-
 // The fragment after its code is chosen: on the screen, past the carrier
 // check, then to the caller.
-void emitFragment(Terminal& t, std::string_view code, std::string_view text) {
-  t.console.screen().write(text);
-  checkCarrier(t);
-  if (lineInUse(t)) {
-    t.serial.serialSend(code);
-    t.serial.serialSend(text);
+void emitFragment(Session& s, std::string_view code, std::string_view text) {
+  s.console.screen().write(text);
+  checkCarrier(s);
+  if (lineInUse(s)) {
+    s.serial.serialSend(code);
+    s.serial.serialSend(text);
   }
 }
 
 // The one line end: the text (in the current colour) and the line end; with
 // the line in use the carrier is checked once both were sent.
-void endLine(Terminal& t, std::string_view text) {
-  TextScreen& screen = t.console.screen();
+void endLine(Session& s, std::string_view text) {
+  TextScreen& screen = s.console.screen();
   screen.write(text);
   screen.newLine();
-  if (!lineInUse(t)) return;
-  t.serial.serialSend(text);
-  t.serial.serialSend(crlf);
-  checkCarrier(t);
+  if (!lineInUse(s)) return;
+  s.serial.serialSend(text);
+  s.serial.serialSend(crlf);
+  checkCarrier(s);
 }
 
 }  // namespace
 
-void sendColored(Terminal& t, int localColour, std::string_view code, std::string_view text) {
-  t.console.screen().setColour(localColour, pcBlack);
-  emitFragment(t, code, text);
+void sendColored(Session& s, int localColour, std::string_view code, std::string_view text) {
+  s.console.screen().setColour(localColour, pcBlack);
+  emitFragment(s, code, text);
 }
 
-void send(Terminal& t, Colour colour, std::string_view text) {
+void send(Session& s, Colour colour, std::string_view text) {
   for (const ColourRow& row : kColours) {
     if (row.colour == colour) {
-      sendColored(t, row.localColour, t.ansi ? row.code : std::string_view(), text);
+      sendColored(s, row.localColour, s.ansi ? row.code : std::string_view(), text);
       return;
     }
   }
-  emitFragment(t, {}, text);
+  emitFragment(s, {}, text);
 }
 
-void sendLine(Terminal& t) {
-  endLine(t, {});
+void sendLine(Session& s) {
+  endLine(s, {});
 }
 
-void sendLineIn(Terminal& t, Colour colour, std::string_view text) {
+void sendLineIn(Session& s, Colour colour, std::string_view text) {
   if (colour == Colour::plain) {
-    endLine(t, text);
+    endLine(s, text);
     return;
   }
-  send(t, colour, text);
-  sendLine(t);
+  send(s, colour, text);
+  sendLine(s);
 }
 
-void clearScreen(Terminal& t, std::string_view text) {
-  emitFragment(t, t.ansi ? kClearCode : std::string_view(), text);
+void clearScreen(Session& s, std::string_view text) {
+  emitFragment(s, s.ansi ? kClearCode : std::string_view(), text);
 }
 
-void clearLocalWindow(Terminal& t) {
-  t.console.screen().clearWindow();
+void clearLocalWindow(Session& s) {
+  s.console.screen().clearWindow();
 }
 
-void clearBoth(Terminal& t) {
-  clearScreen(t);
-  clearLocalWindow(t);
+void clearBoth(Session& s) {
+  clearScreen(s);
+  clearLocalWindow(s);
 }
 
-void pausePrompt(Terminal& t) {
-  sendLine(t);
-  send(t, Colour::white, "                         Press [");
-  send(t, Colour::red, "ENTER");
-  send(t, Colour::white, "] to continue...");
-  readKey(t);
+void pausePrompt(Session& s) {
+  sendLine(s);
+  send(s, Colour::white, "                         Press [");
+  send(s, Colour::red, "ENTER");
+  send(s, Colour::white, "] to continue...");
+  readKey(s);
 }
 
-void enableAnsi(Terminal& t) {
-  t.ansi = true;
+void enableAnsi(Session& s) {
+  s.ansi = true;
 }
 
-void disableAnsi(Terminal& t) {
-  t.ansi = false;
+void disableAnsi(Session& s) {
+  s.ansi = false;
 }
 
-void sendToCaller(Terminal& t, std::string_view bytes) {
-  if (lineInUse(t)) t.serial.serialSend(bytes);
+void sendToCaller(Session& s, std::string_view bytes) {
+  if (lineInUse(s)) s.serial.serialSend(bytes);
 }
 
-void flushToCaller(Terminal& t) {
-  if (lineInUse(t)) t.serial.serialFlush();
+void flushToCaller(Session& s) {
+  if (lineInUse(s)) s.serial.serialFlush();
 }
 
 }  // namespace nox

@@ -6,7 +6,7 @@
 // until the line is out of use (a console visit, or the carrier lost).
 #include <string_view>
 
-#include "session/terminal.h"
+#include "session/session.h"
 
 namespace nox {
 
@@ -16,29 +16,29 @@ enum class Colour { plain, green, cyan, red, yellow, white };
 
 // The fragment in its colour, no line end. An empty text only changes the
 // colour (and sends the colour's code).
-void send(Terminal& t, Colour colour, std::string_view text);
+void send(Session& s, Colour colour, std::string_view text);
 // The line end after whatever was written.
-void sendLine(Terminal& t);
+void sendLine(Session& s);
 // The text, then the line end; plain text goes with the line end itself.
-void sendLineIn(Terminal& t, Colour colour, std::string_view text);
+void sendLineIn(Session& s, Colour colour, std::string_view text);
 // The common form of the colour fragments: the local colour, then the
 // caller's code and the text.
-void sendColored(Terminal& t, int localColour, std::string_view code, std::string_view text);
+void sendColored(Session& s, int localColour, std::string_view code, std::string_view text);
 // The caller's screen is cleared (the local one is not) and text follows as
 // a fragment in the current colour.
-void clearScreen(Terminal& t, std::string_view text = {});
+void clearScreen(Session& s, std::string_view text = {});
 // The local half of "clear": the text window is emptied, cursor to its top left.
-void clearLocalWindow(Terminal& t);
+void clearLocalWindow(Session& s);
 // clearScreen then the local clear: what the screens call "clear".
-void clearBoth(Terminal& t);
-void pausePrompt(Terminal& t);
+void clearBoth(Session& s);
+void pausePrompt(Session& s);
 // Whether colour callers get the ANSI codes; start-up sets it once.
-void enableAnsi(Terminal& t);
-void disableAnsi(Terminal& t);
+void enableAnsi(Session& s);
+void disableAnsi(Session& s);
 
 // Raw bytes to the caller only (echo, warnings), when the line is in use.
-void sendToCaller(Terminal& t, std::string_view bytes);
+void sendToCaller(Session& s, std::string_view bytes);
 // Sends what the line collected; before every wait and at the end.
-void flushToCaller(Terminal& t);
+void flushToCaller(Session& s);
 
 }  // namespace nox

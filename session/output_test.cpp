@@ -2,17 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "session/terminal_fixture.h"
+#include "session/session_fixture.h"
 
 namespace nox {
 namespace {
 
-using testing::TerminalFixture;
+using testing::SessionFixture;
 
 const std::string kWhite = "\x1b[1;37;40m";
 const std::string kRed = "\x1b[1;31;40m";
 
-class OutputTest : public ::testing::Test, protected TerminalFixture {};
+class OutputTest : public ::testing::Test, protected SessionFixture {};
 
 TEST_F(OutputTest, PausePromptGoesOutByteForByte) {
   remoteCaller(true);
@@ -78,7 +78,7 @@ TEST_F(OutputTest, CarrierLostInAFragmentKeepsItOffTheLine) {
   serial.dropCarrier();
   EXPECT_THROW(send(door, Colour::red, "second"), VisitEnded);
   EXPECT_EQ(door.state.exitReason, exitCarrierLost);
-  EXPECT_TRUE(door.state.localMode);
+  EXPECT_FALSE(lineInUse(door));
   EXPECT_FALSE(serial.open);
   EXPECT_EQ(serial.sent, kWhite + "first");
   // The whole screen was cleared: the message stands alone on row 2.

@@ -28,7 +28,7 @@ char pcCode(char32_t point) {
 
 // The row's fragments, each brought to its column; a plain last fragment
 // goes out with the line end when there is one.
-void drawPieces(Terminal& t, const Row& row, bool endsLine) {
+void drawPieces(Session& s, const Row& row, bool endsLine) {
   std::size_t used = 0;  // columns already filled on this line
   std::size_t last = row.size();
   while (last > 0 && row[last - 1].text.empty()) --last;
@@ -41,12 +41,12 @@ void drawPieces(Terminal& t, const Row& row, bool endsLine) {
     }
     used += text.size();
     if (endsLine && i + 1 == last && part.colour == Colour::plain) {
-      sendLineIn(t, Colour::plain, text);
+      sendLineIn(s, Colour::plain, text);
       return;
     }
-    send(t, part.colour, text);
+    send(s, part.colour, text);
   }
-  if (endsLine) sendLine(t);
+  if (endsLine) sendLine(s);
 }
 
 }  // namespace
@@ -58,16 +58,16 @@ std::string cp437(std::string_view utf8) {
   return out;
 }
 
-void drawFragments(Terminal& t, const Row& row) {
-  drawPieces(t, row, false);
+void drawFragments(Session& s, const Row& row) {
+  drawPieces(s, row, false);
 }
 
-void drawRow(Terminal& t, const Row& row) {
-  drawPieces(t, row, true);
+void drawRow(Session& s, const Row& row) {
+  drawPieces(s, row, true);
 }
 
-void drawRows(Terminal& t, std::span<const Row> rows) {
-  for (const Row& row : rows) drawRow(t, row);
+void drawRows(Session& s, std::span<const Row> rows) {
+  for (const Row& row : rows) drawRow(s, row);
 }
 
 }  // namespace nox

@@ -63,9 +63,9 @@ std::string cp437(std::string_view utf8);
 
 // The row's fragments in their colours (empty ones send nothing), no line end:
 // the form of a prompt.
-void drawFragments(Terminal& t, const Row& row);
+void drawFragments(Session& s, const Row& row);
 // drawFragments, then the line end.
-void drawRow(Terminal& t, const Row& row);
-void drawRows(Terminal& t, std::span<const Row> rows);
+void drawRow(Session& s, const Row& row);
+void drawRows(Session& s, std::span<const Row> rows);
 
 }  // namespace nox

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "door/door.h"
-#include "session/terminal_fixture.h"
+#include "session/session_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace nox::testing {

@@ -1,0 +1,125 @@
+#pragma once
+// A run object of any layer over fakes; the terminal's tests use it as the
+// terminal sees the door, the game's and the door's as theirs.
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "session/events.h"
+#include "session/guards.h"
+#include "session/output.h"
+#include "session/session.h"
+#include "tests/support/fakes.h"
+#include "tests/support/occurrences.h"
+
+namespace nox::testing {
+
+// A remote caller on the fake line, with or without colour codes.
+inline void openRemoteLine(Session& session, FakeSerial& serial, bool colour) {
+  session.state.localMode = false;
+  session.state.portNumber = 1;
+  serial.serialOpen(1, 0, 0, 0, 0, flowBoth);
+  if (colour) {
+    enableAnsi(session);
+  } else {
+    disableAnsi(session);
+  }
+}
+
+// A caller from a GAP board on COM1, in colour, with 45 minutes left.
+inline void caveCaller(Session& session, FakeSerial& serial) {
+  DoorState& s = session.state;
+  s.commandLine = "NOX.CFG";
+  s.userName = "JOHN SMITH";
+  s.connectLabel = "Current";
+  s.bbsName = "THE CAVE";
+  s.bbsType = "GAP";
+  s.minutesLeft = 45;
+  s.colorBulletinPath = "color.ans";
+  s.monoBulletinPath = "mono.asc";
+  openRemoteLine(session, serial, true);
+}
+
+// The door as start-up leaves it: traps armed, status lines drawn, and what
+// that sent forgotten.
+inline void startVisit(Session& session, FakeSerial& serial) {
+  armSysopTrap(session);
+  armTimerTrap(session);
+  drawStatusLine(session);
+  serial.sent.clear();
+}
+
+// A line whose chunks reach the receive buffer only once the clock has come
+// to their time, so a tick or the idle time can fall between two keys.
+class TimedLine : public FakeSerial {
+ public:
+  explicit TimedLine(FakeClock& clock) : clock_(clock) {}
+  void arriveAt(std::int64_t ms, std::string chunk) { timed_.emplace_back(ms, std::move(chunk)); }
+  int serialDataWaiting() override {
+    while (!timed_.empty() && clock_.nowMs >= timed_.front().first) {
+      arrive(std::move(timed_.front().second));
+      timed_.pop_front();
+    }
+    return FakeSerial::serialDataWaiting();
+  }
+  // When the next chunk arrives; kNeverMs when none is left.
+  std::int64_t nextArrivalMs() const { return timed_.empty() ? kNeverMs : timed_.front().first; }
+
+ private:
+  FakeClock& clock_;
+  std::deque<std::pair<std::int64_t, std::string>> timed_;
+};
+
+// A clock whose waits end when the line's next chunk arrives, as a wait on
+// a real line does.
+class ArrivalClock : public FakeClock {
+ public:
+  void wait(const WaitFor& what, std::int64_t timeoutMs) override {
+    const std::int64_t before = nowMs;
+    FakeClock::wait(what, timeoutMs);
+    if (line != nullptr) nowMs = std::max(before, std::min(nowMs, line->nextArrivalMs()));
+  }
+  const TimedLine* line = nullptr;
+};
+
+// A remote caller whose keys arrive at given times.
+struct TimedRun {
+  TimedRun() {
+    clock.line = &serial;
+    openRemoteLine(door, serial, false);
+  }
+  FakeConsole console;
+  ArrivalClock clock;
+  TimedLine serial{clock};
+  Session door{console, serial, clock};
+};
+
+// Run is Session, Records, Game or Door; the random parts go only to those
+// that draw.
+template <typename Run>
+struct FakeRun {
+  FakeConsole console;
+  FakeSerial serial;
+  FakeClock clock;
+  FakeRandom random;
+  Run door = make();
+
+  void remoteCaller(bool colour = true) { openRemoteLine(door, serial, colour); }
+
+ private:
+  Run make() {
+    if constexpr (std::is_constructible_v<Run, Console&, SerialDriver&, Clock&, Random&>) {
+      return Run{console, serial, clock, random};
+    } else {
+      return Run{console, serial, clock};
+    }
+  }
+};
+
+using SessionFixture = FakeRun<Session>;
+
+}  // namespace nox::testing
