@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "base/clock.h"
 #include "base/door_failure.h"
@@ -12,6 +14,7 @@
 #include "door/drop_file.h"
 #include "door/presence.h"
 #include "door/visit_log.h"
+#include "files/config_lines.h"
 #include "files/file_lock.h"
 #include "files/text_file.h"
 #include "game/instructions.h"
@@ -51,47 +54,36 @@ class Findings {
   int warnings_ = 0;
 };
 
-struct ConfigLine {
-  const char* what;
-  const char* meaning;  // after the value; empty when checked further below
-};
-
-constexpr ConfigLine kConfigLines[] = {
-    {"BBS name", "the closing text returns the caller to it"},
-    {"sysop's first name", "kept, shown nowhere"},
-    {"sysop's last name", "kept, shown nowhere"},
-    {"drop file", ""},
-    {"colour bulletin", ""},
-    {"mono bulletin", ""},
-    {"DTE lock rate", "kept; the door never sets the line's speed"},
-    {"user log", "kept; it changes nothing (the door's own log is nox.log)"},
-};
-
-void checkConfigLines(Findings& f, const DoorState& s) {
-  const std::string* const values[] = {&s.bbsName,      &s.sysopFirstName,    &s.sysopLastName,
-                                       &s.dropFilePath, &s.colorBulletinPath, &s.monoBulletinPath,
-                                       &s.dteLockRate,  &s.userLogOption};
-  for (std::size_t i = 0; i < std::size(kConfigLines); ++i) {
-    const std::string& value = *values[i];
-    std::string text =
-        "line " + std::to_string(i + 1) + ", " + kConfigLines[i].what + ": " + quotedText(value);
-    if (*kConfigLines[i].meaning != '\0') text += std::string(" - ") + kConfigLines[i].meaning;
-    if (i >= 3 && i <= 5 && value.empty()) {
-      f.fail(text + " - empty: there is no such file");
-    } else if (i >= 3 && i <= 5 && value != trimBlanks(value)) {
-      f.warn(text + " - the blanks around it are part of the name");
-    } else {
-      f.ok(text);
-    }
-  }
-  const std::string& plays = s.playLimit;
-  const std::string limit = "line 9, plays: " + quotedText(plays);
-  if (plays == "U" || plays == "u") {
+void checkPlayLimit(Findings& f, const std::string& plays) {
+  const std::string limit = "line " + std::to_string(lineNumber(ConfigLine::playLimit)) + ", " +
+                            std::string(configLine(ConfigLine::playLimit).what) + ": " +
+                            quotedText(plays);
+  if (playLimitOf(plays) == PlayLimit::unlimited) {
     f.ok(limit + " - unlimited plays a day");
   } else if (upperCase(trimBlanks(plays)) == "U") {
     f.warn(limit + " - not exactly U: one visit a day");
   } else {
     f.ok(limit + " - one visit a day");
+  }
+}
+
+void checkConfigLines(Findings& f, const DoorState& s) {
+  for (const ConfigLineRule& rule : kConfigLines) {
+    const std::string& value = s.*configField(rule.line);
+    if (rule.line == ConfigLine::playLimit) {
+      checkPlayLimit(f, value);
+      continue;
+    }
+    std::string text = "line " + std::to_string(lineNumber(rule.line)) + ", " +
+                       std::string(rule.what) + ": " + quotedText(value);
+    if (!rule.meaning.empty()) text += " - " + std::string(rule.meaning);
+    if (rule.namesFile && value.empty()) {
+      f.fail(text + " - empty: there is no such file");
+    } else if (rule.namesFile && value != trimBlanks(value)) {
+      f.warn(text + " - the blanks around it are part of the name");
+    } else {
+      f.ok(text);
+    }
   }
 }
 
@@ -126,19 +118,19 @@ void checkBoardType(Findings& f, DoorState& s) {
 }
 
 void checkPortFile(Findings& f, int port) {
-  const std::string name = "PORT" + std::to_string(port) + ".TXT";
+  const std::string name = portFileName(port);
   if (!fileExists(name)) {
     f.ok(name + ": none - port " + std::to_string(port) + " is the standard line");
     return;
   }
   try {
     const std::vector<std::string> lines = readLines(name);
-    if (lines.size() < 2) {
+    if (const std::optional<PortSetting> setting = portSettingOf(lines)) {
+      f.ok(name + ": port " + quotedText(setting->portText) + ", interrupt line " +
+           quotedText(lines[1]) + " - used when the port is " + std::to_string(port));
+    } else {
       f.fail(name + ": " + std::to_string(lines.size()) + " lines, two are needed - a caller on " +
              "port " + std::to_string(port) + " ends with error 62");
-    } else {
-      f.ok(name + ": port " + quotedText(lines[0]) + ", interrupt line " + quotedText(lines[1]) +
-           " - used when the port is " + std::to_string(port));
     }
   } catch (const DoorFailure& failure) {
     f.fail(name + ": " + failureText(failure));

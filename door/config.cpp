@@ -27,23 +27,35 @@ std::vector<std::string> linesAtLeast(const std::string& path, std::size_t count
   return lines;
 }
 
+constexpr std::size_t kPortFileLines = 2;
+
 // A port file has the last word on the port only when it is there at all.
-void applyPortFile(DoorState& s, int port, const char* name) {
+void applyPortFile(DoorState& s, int port) {
+  const std::string name = portFileName(port);
   if (s.portNumber != port || !fileExists(name)) return;
-  const std::vector<std::string> lines = linesAtLeast(name, 2);
-  s.portText = lines[0];
-  s.portNumber = wholeValue(lines[0]);
-  s.portIrq = wholeValue(lines[1]);
+  const PortSetting setting = *portSettingOf(linesAtLeast(name, kPortFileLines));
+  s.portText = setting.portText;
+  s.portNumber = setting.portNumber;
+  s.portIrq = setting.portIrq;
 }
 
 }  // namespace
 
+std::string DoorState::*configField(ConfigLine line) {
+  static constexpr std::string DoorState::*kFields[] = {
+      &DoorState::bbsName,      &DoorState::sysopFirstName,    &DoorState::sysopLastName,
+      &DoorState::dropFilePath, &DoorState::colorBulletinPath, &DoorState::monoBulletinPath,
+      &DoorState::dteLockRate,  &DoorState::userLogOption,     &DoorState::playLimit,
+  };
+  static_assert(std::size(kFields) == kConfigLines.size());
+  return kFields[static_cast<std::size_t>(line)];
+}
+
 void readConfiguration(DoorState& s) {
-  const std::vector<std::string> lines = linesAtLeast(s.commandLine, 9);
-  std::string* const fields[] = {&s.bbsName,      &s.sysopFirstName,    &s.sysopLastName,
-                                 &s.dropFilePath, &s.colorBulletinPath, &s.monoBulletinPath,
-                                 &s.dteLockRate,  &s.userLogOption,     &s.playLimit};
-  for (std::size_t i = 0; i < std::size(fields); ++i) *fields[i] = lines[i];
+  const std::vector<std::string> lines = linesAtLeast(s.commandLine, kConfigLines.size());
+  for (const ConfigLineRule& rule : kConfigLines) {
+    s.*configField(rule.line) = lines[static_cast<std::size_t>(lineNumber(rule.line) - 1)];
+  }
 }
 
 void readBoardType(DoorState& s) {
@@ -55,11 +67,20 @@ void readBoardType(DoorState& s) {
   s.bbsType = lines.empty() ? std::string() : upperCase(lines.front());
 }
 
+std::string portFileName(int port) {
+  return "PORT" + std::to_string(port) + ".TXT";
+}
+
+std::optional<PortSetting> portSettingOf(const std::vector<std::string>& lines) {
+  if (lines.size() < kPortFileLines) return std::nullopt;
+  return PortSetting{lines[0], wholeValue(lines[0]), wholeValue(lines[1])};
+}
+
 void applyPortFiles(DoorState& s) {
   s.portNumber = wholeValue(s.portText);
   s.portIrq = 0;
-  applyPortFile(s, 3, "PORT3.TXT");
-  applyPortFile(s, 4, "PORT4.TXT");
+  applyPortFile(s, 3);
+  applyPortFile(s, 4);
 }
 
 }  // namespace nox

@@ -1,15 +1,35 @@
 #pragma once
 // "Nox.cfg", "BOARD.TXT" and the port override files.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "files/config_lines.h"
 #include "session/door_state.h"
 
 namespace nox {
+
+// The field of DoorState that a line of Nox.cfg is read into: s.*configField(line).
+std::string DoorState::*configField(ConfigLine line);
 
 // The nine lines of the configuration file named by commandLine, unchanged.
 // Missing file: DoorFailure 53; fewer than nine lines: 62.
 void readConfiguration(DoorState& s);
 // bbsType from the first line of BOARD.TXT in capitals, or "WILDCAT".
 void readBoardType(DoorState& s);
-// portNumber and portIrq from portText, then PORT3.TXT and PORT4.TXT.
+// "PORT3.TXT" for port 3.
+std::string portFileName(int port);
+// What a port file says: line 1 the port (its text and its number), line 2
+// the interrupt line. Nothing when it has fewer than two lines.
+struct PortSetting {
+  std::string portText;
+  int portNumber = 0;
+  int portIrq = 0;
+};
+std::optional<PortSetting> portSettingOf(const std::vector<std::string>& lines);
+// portNumber and portIrq from portText, then PORT3.TXT and PORT4.TXT, each
+// consulted when it is there and the port is its number by then. A port
+// file of fewer than two lines: DoorFailure 62.
 void applyPortFiles(DoorState& s);
 
 }  // namespace nox

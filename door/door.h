@@ -7,19 +7,17 @@
 #include <string_view>
 #include <vector>
 
-#include "game/game.h"
 #include "files/live_file.h"
+#include "game/game.h"
 
 namespace nox {
 
 // How long the end of a visit waits for a caller still on the line: for the
 // line to take the last output, and, after a closing text no pause prompt
-// came before, until the caller has had holdMs (from the last write) to
-// read it. Tests shorten them.
-struct CloseWaits {
-  int drainMs = 1000;
-  int holdMs = 2000;
-};
+// came before, until the caller has had the hold (from the last write) to
+// read it.
+inline constexpr int kCloseDrainMs = 1000;
+inline constexpr int kCloseHoldMs = 2000;
 
 struct Door : Game {
   using Game::Game;
@@ -36,7 +34,6 @@ struct Door : Game {
   std::ostream* separateError = nullptr;
   // Why a LOCAL game could not begin: the terminal cannot show the screen.
   std::string consoleProblem;
-  CloseWaits closeWaits;
   // This visit's record among the visits running now (door/presence.h),
   // from before the title to the end; empty when it could not be made.
   std::optional<LiveFile> presence;

@@ -230,13 +230,13 @@ TEST_F(ShutdownTest, LastScreenIsDrainedAndHeldWhereNoPauseCameBefore) {
     fresh.door.state.exitReason = c.reason;
     const std::int64_t start = fresh.clock.nowMs;
     closeVisit(fresh.door);
-    EXPECT_EQ(fresh.serial.drains, std::vector<int>{fresh.door.closeWaits.drainMs});
+    EXPECT_EQ(fresh.serial.drains, std::vector<int>{kCloseDrainMs});
     EXPECT_EQ(fresh.serial.flushedUpTo, fresh.serial.sent.size()) << "the closing text went out";
     const std::int64_t waited = fresh.clock.nowMs - start;
     if (c.held) {
-      EXPECT_GE(waited, fresh.door.closeWaits.holdMs);
+      EXPECT_GE(waited, kCloseHoldMs);
     } else {
-      EXPECT_LT(waited, fresh.door.closeWaits.holdMs);
+      EXPECT_LT(waited, kCloseHoldMs);
     }
     EXPECT_EQ(fresh.serial.closeCount, 1);
   }
@@ -265,7 +265,7 @@ TEST_F(ShutdownTest, AHangUpEndsTheHoldAtOnceAndSavesNothingMore) {
   serial.dropCarrierOnDrain = true;  // the caller goes once the closing text is out
   const std::int64_t start = clock.nowMs;
   EXPECT_EQ(closeVisit(door), statusVisitEnded);
-  EXPECT_LT(clock.nowMs - start, door.closeWaits.holdMs);
+  EXPECT_LT(clock.nowMs - start, kCloseHoldMs);
   EXPECT_EQ(door.state.exitReason, exitOncePerDay) << "a hang-up after the text ends no new run";
   EXPECT_EQ(dir.read("nox.dat"), before);
 }

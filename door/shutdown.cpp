@@ -55,8 +55,8 @@ void holdScreen(Door& d, std::int64_t untilMs) {
 void letTheCallerRead(Door& d, ExitReason reason) {
   if (!lineInUse(d) || d.state.portNumber == 0) return;
   const std::int64_t wroteAt = d.clock.monotonicMs();
-  d.serial.serialDrain(d.closeWaits.drainMs);
-  if (endsUnread(reason)) holdScreen(d, wroteAt + d.closeWaits.holdMs);
+  d.serial.serialDrain(kCloseDrainMs);
+  if (endsUnread(reason)) holdScreen(d, wroteAt + kCloseHoldMs);
 }
 
 }  // namespace
