@@ -10,12 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
 #include "bench/figures.h"
 #include "door/presence.h"
-#include "base/clock.h"
-#include "console/console.h"
-#include "line/serial_driver.h"
-#include "records/records.h"
+#include "records/player_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -69,19 +67,15 @@ int main(int argc, char** argv) {
     leave.push_back(Micros(t2 - t1).count());
   }
 
-  auto console = nox::makeHostConsole();
-  auto serial = nox::makeHostSerialDriver();
   std::vector<double> admit, giveBack;
   for (int r = 0; r < rounds; ++r) {
     writeTable(49);
-    nox::Records visit(*console, *serial, clock);
-    visit.state.userName = "A NEW CALLER";
-    visit.state.playLimit = "U";
-    nox::loadPlayerFile(visit);
+    nox::PlayerFile visit({}, clock);
+    (void)visit.load("A NEW CALLER");
     const auto t0 = Clock::now();
-    nox::admitPlayer(visit);
+    (void)visit.admit("A NEW CALLER", nox::PlayLimit::unlimited);
     const auto t1 = Clock::now();
-    nox::releaseReservedRow(visit);
+    visit.releaseReservedRow();
     const auto t2 = Clock::now();
     admit.push_back(Micros(t1 - t0).count());
     giveBack.push_back(Micros(t2 - t1).count());

@@ -19,11 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "bench/figures.h"
 #include "base/clock.h"
-#include "console/console.h"
-#include "line/serial_driver.h"
-#include "records/records.h"
+#include "bench/figures.h"
+#include "records/player_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -42,26 +40,21 @@ void writeFullTable() {
 }
 
 void runVisits(const char* how, int visits) {
-  auto console = nox::makeHostConsole();
-  auto serial = nox::makeHostSerialDriver();
   nox::SystemClock clock;
+  const nox::BulletinPaths bulletins{"nox.ans", "nox.asc"};
   std::vector<double> load, admit, save;
   for (int v = 0; v < visits; ++v) {
-    nox::Records r(*console, *serial, clock);
-    r.state.commandLine = "NOX.CFG";
-    r.state.userName = "player number " + std::to_string(v % 50 + 1);
-    r.state.playLimit = "U";
-    r.state.colorBulletinPath = "nox.ans";
-    r.state.monoBulletinPath = "nox.asc";
+    nox::PlayerFile file({}, clock);
+    const std::string userName = "player number " + std::to_string(v % 50 + 1);
     const auto t0 = std::chrono::steady_clock::now();
-    nox::loadPlayerFile(r);
+    (void)file.load(userName);
     const auto t1 = std::chrono::steady_clock::now();
-    nox::admitPlayer(r);
+    nox::CurrentPlayer player = file.admit(userName, nox::PlayLimit::unlimited).player;
     const auto t2 = std::chrono::steady_clock::now();
     // Scores of one digit more and one less by turns: the files grow and
-    // shrink. Never 0: the next admission would wait at its beaten screen.
-    r.player.score = v % 2 == 0 ? r.player.score * 10 + 7 : std::max(r.player.score / 10, 1);
-    nox::saveRecords(r);
+    // shrink. Never 0: the next admission would reset it.
+    player.score = v % 2 == 0 ? player.score * 10 + 7 : std::max(player.score / 10, 1);
+    (void)file.save(userName, player, bulletins);
     const auto t3 = std::chrono::steady_clock::now();
     load.push_back(Micros(t1 - t0).count());
     admit.push_back(Micros(t2 - t1).count());

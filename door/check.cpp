@@ -17,9 +17,9 @@
 #include "files/config_lines.h"
 #include "files/file_lock.h"
 #include "files/text_file.h"
+#include "door/error_trap.h"
 #include "game/instructions.h"
-#include "records/player_file.h"
-#include "records/records.h"
+#include "records/player_file_text.h"
 
 namespace nox {
 namespace {
@@ -211,7 +211,7 @@ void checkPlayerFile(Findings& f) {
              " s by " + lockHolders(name) + " - a visit now would wait for it");
       return;
     }
-    read = readPlayerFile();
+    read = readPlayerFile(name);
   } catch (const DoorFailure& failure) {
     f.fail(name + ": " + failureText(failure));
     return;
@@ -222,7 +222,7 @@ void checkPlayerFile(Findings& f) {
       std::string(kPlayerFileName) + ": loads, " + std::to_string(table.lastSlot - 1) + " players";
   text += champion.name.empty()
               ? std::string(", no champion yet")
-              : ", champion " + quotedText(champion.name) + " with" + champion.scoreText;
+              : ", champion " + quotedText(champion.name) + " with" + scoreText(champion.score);
   if (!champion.lastPlayed.empty()) text += ", this month began " + champion.lastPlayed;
   f.ok(text);
   if (!read.repair.empty()) {

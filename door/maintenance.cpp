@@ -14,8 +14,11 @@
 #include "door/visit_log.h"
 #include "files/file_lock.h"
 #include "files/text_file.h"
-#include "records/player_file.h"
-#include "records/records.h"
+#include "game/score_board.h"
+#include "records/bulletins.h"
+#include "records/money.h"
+#include "records/player_file_text.h"
+#include "records/saving.h"
 
 namespace nox {
 namespace {
@@ -52,7 +55,7 @@ void checkBulletinPaths(const DoorState& s, Progress& progress) {
 
 void writeBulletinsOf(const PlayerTable& table, const DoorState& s, Progress& progress) {
   progress.file = "the bulletins";
-  writeBulletinFiles(table, s.colorBulletinPath, s.monoBulletinPath);
+  writeBulletinFiles(table, {s.colorBulletinPath, s.monoBulletinPath});
 }
 
 int failed(const MaintenanceCall& call, const DoorFailure& failure, const Progress& progress) {
@@ -90,7 +93,7 @@ int withConfiguration(const MaintenanceCall& call, std::size_t firstWords,
                << " s; nothing was changed. Try again.\n";
       return kPlayerFileLocked;
     }
-    PlayerFileRead read = readPlayerFile();
+    PlayerFileRead read = readPlayerFile(kPlayerFileName);
     if (!read.repair.empty()) {
       call.err << "noxman: " << kPlayerFileName << " read after a repair: " << read.repair << '\n';
     }
@@ -155,7 +158,7 @@ int removeRows(const MaintenanceCall& call, const std::string& name) {
                              writeBulletinsOf(kept, s, progress);
                              for (const PlayerEntry& row : removed) {
                                call.out << "Removed \"" << row.name << "\" ("
-                                        << formatMoney(row.scoreText) << ", last played "
+                                        << formatMoney(row.score) << ", last played "
                                         << row.lastPlayed << ") from " << kPlayerFileName << '\n';
                              }
                              call.out << "Bulletins written: " << s.colorBulletinPath << ", "

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "records/player_file.h"
+#include "records/player_file_text.h"
 #include "session/guards.h"
 
 namespace nox {

@@ -2,6 +2,8 @@
 #include <cstdint>
 
 #include "door/door.h"
+#include "game/player_screens.h"
+#include "game/score_board.h"
 #include "session/guards.h"
 #include "session/input.h"
 #include "session/output.h"

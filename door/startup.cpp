@@ -13,9 +13,12 @@
 #include "door/config.h"
 #include "door/door.h"
 #include "door/drop_file.h"
+#include "door/error_trap.h"
 #include "door/presence.h"
 #include "door/visit_log.h"
 #include "line/charset_probe.h"
+#include "files/config_lines.h"
+#include "game/player_screens.h"
 #include "session/guards.h"
 #include "session/output.h"
 
@@ -98,7 +101,7 @@ void chooseCallerCharset(Door& d) {
 [[noreturn]] void refuseSecondVisit(Door& d, const VisitRecord& other) {
   logLine(d, "refused: " + quotedText(other.name) + " is playing on " + nodeWords(other.node) +
                  " now (process " + std::to_string(other.pid) + ")");
-  if (!playsWithoutLimit(d.state.playLimit)) refuseOncePerDay(d);
+  if (playLimitOf(d.state.playLimit) != PlayLimit::unlimited) refuseOncePerDay(d);
   sendLine(d);
   sendLineIn(d, Colour::white,
              "                        You are already playing on " + nodeWords(other.node) + ".");
@@ -221,10 +224,10 @@ std::string_view releaseWords(RowRelease release) {
 // A visit that saved nothing gives back the row its admission reserved,
 // then leaves the visits running.
 void leaveTheDoor(Door& d) {
-  if (!d.scoreSaved && d.reservedRow) {
-    const std::string name = d.reservedRow->row.name;
+  if (const auto& reserved = d.playerFile.reservedRow()) {
+    const std::string name = reserved->row.name;
     try {
-      const RowRelease release = releaseReservedRow(d);
+      const RowRelease release = d.playerFile.releaseReservedRow();
       logLine(d, "nox.dat: the row reserved for " + quotedText(name) + " " +
                      std::string(releaseWords(release)));
     } catch (...) {

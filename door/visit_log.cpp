@@ -137,7 +137,7 @@ void logVisitEnd(Door& d) {
   const ExitReason reason = d.state.exitReason;
   logLine(d, "visit end: exit " + std::to_string(reason) + " (" +
                  std::string(exitReasonWords(reason)) + "), " + std::to_string(minutesPlayed(d)) +
-                 " minutes played, score " + (d.scoreSaved ? "saved" : "not saved"));
+                 " minutes played, score " + (d.playerFile.saved() ? "saved" : "not saved"));
 }
 
 void logFastExit(Door& d) {

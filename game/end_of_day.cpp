@@ -1,6 +1,6 @@
 #include "base/text_rules.h"
 #include "game/screens.h"
-#include "records/records.h"
+#include "records/money.h"
 #include "session/output.h"
 
 namespace nox {

@@ -1,14 +1,31 @@
 #pragma once
 // The game: title screens, menus, encounters, outcomes, wager, end of day.
+#include <filesystem>
+#include <functional>
+#include <string>
+
 #include "base/random.h"
-#include "records/records.h"
+#include "records/player_file.h"
+#include "records/player_table.h"
+#include "session/terminal.h"
 
 namespace nox {
 
-struct Game : Records {
-  Game(Console& c, SerialDriver& s, Clock& k, Random& rnd) : Records(c, s, k), random(rnd) {}
+struct Game : Terminal {
+  // doorDirectory holds nox.dat; empty for the directory the door runs in.
+  Game(Console& c, SerialDriver& s, Clock& k, Random& rnd,
+       const std::filesystem::path& doorDirectory = {});
   Random& random;
+  PlayerFile playerFile;
+  // What the visit read from it and plays with.
+  PlayerTable table;
+  CurrentPlayer player;
+  // Where lines for the sysop go (the door's own log); nowhere when empty.
+  std::function<void(const std::string&)> tellSysop;
 };
+
+// The caller is gone: hung up, lost, or the door was told to stop.
+bool callerGone(const Terminal& t);
 
 // The front of every visit; never returns normally (it ends with VisitEnded).
 void titleSequence(Game& g);

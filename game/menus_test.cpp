@@ -38,7 +38,7 @@ TEST_F(MenusTest, TitleInColourClearsFirstInMonoDoesNot) {
 }
 
 TEST_F(MenusTest, ChampionLineShowsTheNameAndMoney) {
-  g.table.slot(1) = {"CAPED CRUSADER", "03-01-1990", " 12345"};
+  g.table.slot(1) = {"CAPED CRUSADER", "03-01-1990", 12345};
   g.player.previousDate = "";
   keys("\r");
   // The second pause is left unanswered: the screen stays as drawn.
@@ -49,7 +49,7 @@ TEST_F(MenusTest, ChampionLineShowsTheNameAndMoney) {
 
 // Names come from the drop file and nox.dat as code page bytes, not UTF-8.
 TEST_F(MenusTest, NamesGoOutAsTheirCodePageBytes) {
-  g.table.slot(1) = {"J\x81RGEN", "03-01-1990", " 12345"};
+  g.table.slot(1) = {"J\x81RGEN", "03-01-1990", 12345};
   g.player.name = "Al\xff";
   g.player.previousDate = "";
   keys("\r\r");

@@ -1,6 +1,9 @@
 #include "base/text_rules.h"
 #include "game/art.h"
+#include "game/player_screens.h"
+#include "game/score_board.h"
 #include "game/screens.h"
+#include "records/money.h"
 #include "session/input.h"
 
 namespace nox {
@@ -86,7 +89,7 @@ void playFrom(Game& g, Step next) {
 void showStatistics(Game& g) {
   const PlayerEntry& champion = g.table.slot(1);
   statisticsHeading(g, "Last Months Nox Champion", 52);
-  sendWhiteAt(g, 21, champion.name + " with " + formatMoney(champion.scoreText));
+  sendWhiteAt(g, 21, champion.name + " with " + formatMoney(champion.score));
   statisticsFooter(g);
 
   statisticsHeading(g, "Your Nox Statistics", 47);

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include "records/records_fixture.h"
 
 namespace nox {
@@ -9,39 +7,24 @@ namespace {
 
 using AdmitTest = RecordsTest;
 
-// How admitting node's caller ended the visit; nothing when admitted.
-std::optional<ExitReason> refusalOf(Records& node) {
-  try {
-    admitPlayer(node);
-  } catch (const VisitEnded&) {
-    return static_cast<ExitReason>(node.state.exitReason);
-  }
-  return std::nullopt;
-}
-
+// The screens of a refusal are the game's: here only the answer and the
+// file are checked.
 TEST_F(AdmitTest, FullTableTurnsAwayANewCaller) {
   givenPlayers(numberedPlayers(50));
-  const std::string before = bytesOf("nox.dat");
-  openLine();
-  loadPlayerFile(r);
-  EXPECT_THROW(admitPlayer(r), VisitEnded);
-  EXPECT_EQ(r.state.exitReason, exitNoRoom);
-  EXPECT_EQ(console.row(2),
-            "                    Sorry, there is no room available inthis game at the time.");
-  EXPECT_EQ(console.row(4), "                    Try again later...");
-  const std::string cyan = "\x1b[1;36;40m";
-  EXPECT_EQ(serial.sent, "\r\n" + cyan +
-                             "                    Sorry, there is no room available in" + cyan +
-                             "this game at the time.\r\n\r\n\x1b[1;33;40m" +
-                             "                    Try again later...\r\n");
-  EXPECT_EQ(bytesOf("nox.dat"), before);
+  const std::string before = fileBytes();
+  r.load();
+  EXPECT_EQ(r.admit(), Admission::noRoom);
+  EXPECT_TRUE(r.player.name.empty());
+  EXPECT_EQ(r.player.slot, 0);
+  EXPECT_FALSE(r.file.reservedRow());
+  EXPECT_EQ(fileBytes(), before);
 }
 
 TEST_F(AdmitTest, FullTableStillAdmitsAListedPlayer) {
   givenPlayers(numberedPlayers(50));
-  r.state.userName = "p50";
-  loadPlayerFile(r);
-  admitPlayer(r);
+  r.userName = "p50";
+  r.load();
+  EXPECT_EQ(r.admit(), Admission::admitted);
   EXPECT_EQ(r.player.name, "P50");
   EXPECT_EQ(r.player.slot, 51);
 }
@@ -50,9 +33,9 @@ TEST_F(AdmitTest, NewPlayerTakesTheNextSlotAsNamed) {
   for (int players : {0, 3, 49}) {
     givenPlayers(numberedPlayers(players));
     r.player = CurrentPlayer{};
-    r.state.userName = "John Smith";
-    loadPlayerFile(r);
-    admitPlayer(r);
+    r.userName = "John Smith";
+    r.load();
+    EXPECT_EQ(r.admit(), Admission::created);
     const int slot = players + 2;
     EXPECT_EQ(r.player.slot, slot);
     EXPECT_EQ(r.table.lastSlot, slot);
@@ -61,16 +44,14 @@ TEST_F(AdmitTest, NewPlayerTakesTheNextSlotAsNamed) {
     EXPECT_EQ(r.player.previousDate, "");
     EXPECT_EQ(r.table.slot(slot).name, "John Smith");
     EXPECT_EQ(r.table.slot(slot).lastPlayed, "03-15-1990");
-    EXPECT_EQ(r.table.slot(slot).scoreText, " 1000");
+    EXPECT_EQ(r.table.slot(slot).score, 1000);
   }
 }
 
 TEST_F(AdmitTest, NewPlayerIsNeitherRefusedNorResetOnTheDayOfCreation) {
   givenPlayers({});
-  openLine();
-  loadPlayerFile(r);
-  admitPlayer(r);
-  EXPECT_EQ(serial.sent, "\r\n");  // one empty line, nothing else
+  r.load();
+  EXPECT_EQ(r.admit(), Admission::created);
   EXPECT_EQ(r.player.previousDate, "");
   EXPECT_EQ(r.player.score, 1000);
 }
@@ -79,40 +60,41 @@ TEST_F(AdmitTest, NewPlayerIsNeitherRefusedNorResetOnTheDayOfCreation) {
 // is the room taken and today's entry for the once-a-day rule.
 TEST_F(AdmitTest, TheRowIsReservedInTheFileAtOnce) {
   givenPlayers(numberedPlayers(48));
-  loadPlayerFile(r);
-  admitPlayer(r);
-  const std::string reserved = bytesOf("nox.dat");
+  r.load();
+  r.admit();
+  const std::string reserved = fileBytes();
   EXPECT_NE(reserved.find("\"JOHN SMITH\",\"03-15-1990\",\" 1000\"\r\n"), std::string::npos);
 
   struct Node {
     const char* name;
-    const char* limit;
-    std::optional<ExitReason> refused;
+    PlayLimit limit;
+    Admission admission;
   };
   const Node others[] = {
-      {"john smith", "O", exitOncePerDay},  // the same caller on a second node
-      {"john smith", "U", std::nullopt},    // ... where the sysop allows it
+      // the same caller on a second node
+      {"john smith", PlayLimit::oncePerDay, Admission::oncePerDay},
+      // ... where the sysop allows it
+      {"john smith", PlayLimit::unlimited, Admission::admitted},
   };
   for (const Node& n : others) {
-    Records node(console, serial, clock);
-    node.state.userName = n.name;
-    node.state.playLimit = n.limit;
-    loadPlayerFile(node);
-    EXPECT_EQ(refusalOf(node), n.refused) << n.limit;
-    EXPECT_EQ(bytesOf("nox.dat"), reserved) << "no second row";
+    VisitRecords node = visit();
+    node.userName = n.name;
+    node.limit = n.limit;
+    node.load();
+    EXPECT_EQ(node.admit(), n.admission) << static_cast<int>(n.limit);
+    EXPECT_EQ(fileBytes(), reserved) << "no second row";
   }
 
   // Two callers loaded the table with one free row; the first takes it.
-  Records first(console, serial, clock), second(console, serial, clock);
-  first.state.userName = "FIRST";
-  second.state.userName = "SECOND";
-  loadPlayerFile(first);
-  loadPlayerFile(second);
-  admitPlayer(first);
-  EXPECT_EQ(refusalOf(second), exitNoRoom);
-  EXPECT_NE(console.text().find("Sorry, there is no room available in"), std::string::npos);
-  EXPECT_NE(bytesOf("nox.dat").find("\"FIRST\""), std::string::npos);
-  EXPECT_EQ(bytesOf("nox.dat").find("\"SECOND\""), std::string::npos);
+  VisitRecords first = visit(), second = visit();
+  first.userName = "FIRST";
+  second.userName = "SECOND";
+  first.load();
+  second.load();
+  EXPECT_EQ(first.admit(), Admission::created);
+  EXPECT_EQ(second.admit(), Admission::noRoom);
+  EXPECT_NE(fileBytes().find("\"FIRST\""), std::string::npos);
+  EXPECT_EQ(fileBytes().find("\"SECOND\""), std::string::npos);
 }
 
 const std::string kCaller = "\"JOHN SMITH\",\"03-15-1990\",\" 1000\"\r\n";
@@ -171,50 +153,49 @@ TEST_F(AdmitTest, AVisitThatSavesNothingGivesItsRowBack) {
        RowRelease::leftAlone, Left::asItWas},
   };
   for (const Since& c : cases) {
-    writeBytes("nox.dat", c.before);
-    Records node(console, serial, clock);
-    node.state.userName = "JOHN SMITH";
-    loadPlayerFile(node);
-    admitPlayer(node);
-    const std::string reserved = bytesOf("nox.dat");
+    writeFile(c.before);
+    VisitRecords node = visit();
+    node.load();
+    node.admit();
+    const std::string reserved = fileBytes();
     ASSERT_NE(reserved.find(kCaller), std::string::npos) << c.what;
     const std::string meanwhile = c.meanwhile(reserved);
-    writeBytes("nox.dat", meanwhile);
-    EXPECT_EQ(releaseReservedRow(node), c.release) << c.what;
+    writeFile(meanwhile);
+    EXPECT_EQ(node.file.releaseReservedRow(), c.release) << c.what;
     const std::string left = c.left == Left::asBefore           ? c.before
                              : c.left == Left::withoutTheCaller ? replaced(meanwhile, kCaller, "")
                                                                 : meanwhile;
-    EXPECT_EQ(bytesOf("nox.dat"), left) << c.what;
-    EXPECT_EQ(releaseReservedRow(node), RowRelease::nothingReserved) << "given back once";
+    EXPECT_EQ(fileBytes(), left) << c.what;
+    EXPECT_EQ(node.file.releaseReservedRow(), RowRelease::nothingReserved) << "given back once";
   }
 }
 
 TEST_F(AdmitTest, OnlyANewCallerHasARowToGiveBackAndItIsRoomAgain) {
   givenPlayers(numberedPlayers(49));
-  r.state.userName = "p7";
-  loadPlayerFile(r);
-  admitPlayer(r);
-  EXPECT_EQ(releaseReservedRow(r), RowRelease::nothingReserved);
+  r.userName = "p7";
+  r.load();
+  r.admit();
+  EXPECT_EQ(r.file.releaseReservedRow(), RowRelease::nothingReserved);
 
-  Records first(console, serial, clock), second(console, serial, clock);
-  first.state.userName = "FIRST";
-  second.state.userName = "SECOND";
-  const std::string before = bytesOf("nox.dat");
-  loadPlayerFile(first);
-  admitPlayer(first);
-  EXPECT_EQ(releaseReservedRow(first), RowRelease::restored);
-  EXPECT_EQ(bytesOf("nox.dat"), before);
-  loadPlayerFile(second);
-  EXPECT_EQ(refusalOf(second), std::nullopt) << "the given back row is free for the next caller";
+  VisitRecords first = visit(), second = visit();
+  first.userName = "FIRST";
+  second.userName = "SECOND";
+  const std::string before = fileBytes();
+  first.load();
+  first.admit();
+  EXPECT_EQ(first.file.releaseReservedRow(), RowRelease::restored);
+  EXPECT_EQ(fileBytes(), before);
+  second.load();
+  EXPECT_EQ(second.admit(), Admission::created) << "the given back row is free for the next caller";
   EXPECT_EQ(second.player.slot, 51);
 }
 
 // A visit on another node that ended after this one loaded the table.
 TEST_F(AdmitTest, ASaveOnAnotherNodeSinceTheLoadCountsForOnceADay) {
   givenPlayers({{"JOHN SMITH", "03-14-1990", " 800"}});
-  loadPlayerFile(r);
+  r.load();
   givenPlayers({{"JOHN SMITH", "03-15-1990", " 950"}});
-  EXPECT_EQ(refusalOf(r), exitOncePerDay);
+  EXPECT_EQ(r.admit(), Admission::oncePerDay);
 }
 
 TEST_F(AdmitTest, OnceADayUnlessTheLimitIsExactlyU) {
@@ -227,51 +208,37 @@ TEST_F(AdmitTest, OnceADayUnlessTheLimitIsExactlyU) {
   for (const Case& c : cases) {
     givenPlayers({{"JOHN SMITH", "03-15-1990", " 800"}});
     r.player = CurrentPlayer{};
-    r.state.playLimit = c.limit;
-    r.state.exitReason = exitFailure;
-    loadPlayerFile(r);
-    if (c.unlimited) {
-      EXPECT_NO_THROW(admitPlayer(r)) << c.limit;
-    } else {
-      EXPECT_THROW(admitPlayer(r), VisitEnded) << c.limit;
-      EXPECT_EQ(r.state.exitReason, exitOncePerDay) << c.limit;
-    }
+    r.limit = playLimitOf(c.limit);
+    r.load();
+    EXPECT_EQ(r.admit(), c.unlimited ? Admission::admitted : Admission::oncePerDay) << c.limit;
+    EXPECT_EQ(r.player.score, 800) << c.limit;
   }
-  EXPECT_NE(console.text().find("                        You can only play this NOX door\n"
-                                "                        once a day..."),
-            std::string::npos);
 }
 
 TEST_F(AdmitTest, OnceADayComparesWholeDates) {
   givenPlayers({{"JOHN SMITH", "03-14-1990", " 800"}});
-  loadPlayerFile(r);
-  EXPECT_NO_THROW(admitPlayer(r));
+  r.load();
+  EXPECT_EQ(r.admit(), Admission::admitted);
   EXPECT_EQ(r.player.score, 800);
 }
 
-TEST_F(AdmitTest, BeatenLastTimeStartsAgainAfterTheScreen) {
+TEST_F(AdmitTest, BeatenLastTimeStartsAgain) {
   for (const char* score : {" 0", "-250"}) {
     givenPlayers({{"X", "03-02-1990", " 50"}, {"JOHN SMITH", "03-14-1990", score}});
     r.player = CurrentPlayer{};
-    loadPlayerFile(r);
-    console.pressKeys("\r");
-    admitPlayer(r);
+    r.load();
+    EXPECT_EQ(r.admit(), Admission::beatenLastTime) << score;
     EXPECT_EQ(r.player.score, 1000) << score;
-    EXPECT_EQ(r.table.slot(3).scoreText, " 1000") << score;
-    EXPECT_EQ(r.table.slot(2).scoreText, " 50");
-    EXPECT_TRUE(console.scriptDone()) << "the prompt waited for its key";
-    EXPECT_EQ(console.row(2), "                    Last time on you  got whipped by the Joker!");
-    EXPECT_EQ(console.row(4), "                    Better luck this time!.");
-    EXPECT_NE(console.row(8).find("Press [ENTER] to continue..."), std::string::npos);
+    EXPECT_EQ(r.table.slot(3).score, 1000) << score;
+    EXPECT_EQ(r.table.slot(2).score, 50);
   }
 }
 
 TEST_F(AdmitTest, BeatenPlayerWhoPlayedTodayIsRefusedFirst) {
   givenPlayers({{"JOHN SMITH", "03-15-1990", "-10"}});
-  loadPlayerFile(r);
-  EXPECT_THROW(admitPlayer(r), VisitEnded);
-  EXPECT_EQ(r.state.exitReason, exitOncePerDay);
-  EXPECT_EQ(r.table.slot(2).scoreText, "-10");
+  r.load();
+  EXPECT_EQ(r.admit(), Admission::oncePerDay);
+  EXPECT_EQ(r.table.slot(2).score, -10);
 }
 
 // The drop file already hands over a safe name; a raw one must still land
@@ -279,29 +246,29 @@ TEST_F(AdmitTest, BeatenPlayerWhoPlayedTodayIsRefusedFirst) {
 // that row on the next visit.
 TEST_F(AdmitTest, AnUnsafeNameIsStoredSafeAndFoundAgain) {
   givenPlayers({});
-  r.state.userName = " Bob \"The\x1b[2J Bat\" ";
-  loadPlayerFile(r);
-  admitPlayer(r);
+  r.userName = " Bob \"The\x1b[2J Bat\" ";
+  r.load();
+  r.admit();
   EXPECT_EQ(r.table.slot(2).name, " Bob 'The[2J Bat' ");
-  saveRecords(r);
+  r.save();
 
-  Records next(console, serial, clock);
-  next.state.userName = r.state.userName;
-  loadPlayerFile(next);
+  VisitRecords next = visit();
+  next.userName = r.userName;
+  next.load();
   EXPECT_EQ(next.player.slot, 2);
   EXPECT_EQ(next.player.name, " Bob 'The[2J Bat' ");
 }
 
 TEST_F(AdmitTest, CallerWithoutANamePlaysWithoutARow) {
   givenPlayers({{"", "03-01-1990", " 9"}});
-  r.state.userName = "\x01\x02 ";
-  loadPlayerFile(r);
+  r.userName = "\x01\x02 ";
+  r.load();
   EXPECT_EQ(r.player.slot, 0) << "an empty row is nobody's";
-  admitPlayer(r);
+  EXPECT_EQ(r.admit(), Admission::created);
   EXPECT_EQ(r.player.score, 1000);
   EXPECT_EQ(r.table.lastSlot, 2);
-  saveRecords(r);
-  EXPECT_EQ(bytesOf("nox.dat"),
+  r.save();
+  EXPECT_EQ(fileBytes(),
             playerFileText({{"CHAMP ONE", "03-01-1990", " 5250"}, {"", "03-01-1990", " 9"}}));
 }
 

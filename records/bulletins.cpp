@@ -1,10 +1,9 @@
-#include <string>
-#include <vector>
+#include "records/bulletins.h"
 
 #include "base/colours.h"
 #include "base/text_rules.h"
 #include "files/text_file.h"
-#include "records/records.h"
+#include "records/money.h"
 #include "records/report_text.h"
 
 namespace nox {
@@ -47,7 +46,7 @@ std::string championName(const PlayerEntry& champion, std::size_t room) {
 }
 
 std::string colourChampionLine(const PlayerEntry& champion) {
-  const std::string amount = formatMoney(champion.scoreText);
+  const std::string amount = formatMoney(champion.score);
   const std::string name = championName(champion, amount.size() < 49 ? 49 - amount.size() : 0);
   const long long used =
       static_cast<long long>(name.size()) + static_cast<long long>(amount.size());
@@ -63,8 +62,25 @@ std::string colourPlaceRow(int place, const PlayerEntry& row) {
   if (row.name.empty()) return line + blanks(50) + sgr({foreground(kCyan)}) + "  \xB3 ";
   return line + sgr({foreground(kWhite)}) + leftInColumn(row.name, 25) +
          sgr({foreground(kYellow)}) + row.lastPlayed + sgr({foreground(kWhite)}) +
-         rightInColumn(formatMoney(row.scoreText), 15) + sgr({foreground(kCyan)}) + "  \xB3 ";
+         rightInColumn(formatMoney(row.score), 15) + sgr({foreground(kCyan)}) + "  \xB3 ";
 }
+
+std::string monoChampionLine(const PlayerEntry& champion) {
+  const std::string amount = formatMoney(champion.score);
+  const std::size_t fixed = amount.size() + 6;  // " with " and the amount
+  const std::string text = championName(champion, fixed < 39 ? 39 - fixed : 0) + " with " + amount;
+  const long long gap =
+      roundHalfEven(static_cast<double>(40 - static_cast<long long>(text.size())) / 2.0 - 1.0);
+  return blanks(gap) + text;
+}
+
+std::string monoPlaceRow(int place, const PlayerEntry& row) {
+  std::string line = placeText(place) + ". ";
+  if (row.name.empty()) return line + blanks(36);
+  return line + leftInColumn(row.name, 22) + rightInColumn(formatMoney(row.score), 13);
+}
+
+}  // namespace
 
 std::vector<std::string> colourBulletin(const PlayerTable& table) {
   const std::string boxTee = kMargin + " \xC3" + kBoxRule + "\xB4 ";
@@ -90,21 +106,6 @@ std::vector<std::string> colourBulletin(const PlayerTable& table) {
   return lines;
 }
 
-std::string monoChampionLine(const PlayerEntry& champion) {
-  const std::string amount = formatMoney(champion.scoreText);
-  const std::size_t fixed = amount.size() + 6;  // " with " and the amount
-  const std::string text = championName(champion, fixed < 39 ? 39 - fixed : 0) + " with " + amount;
-  const long long gap =
-      roundHalfEven(static_cast<double>(40 - static_cast<long long>(text.size())) / 2.0 - 1.0);
-  return blanks(gap) + text;
-}
-
-std::string monoPlaceRow(int place, const PlayerEntry& row) {
-  std::string line = placeText(place) + ". ";
-  if (row.name.empty()) return line + blanks(36);
-  return line + leftInColumn(row.name, 22) + rightInColumn(formatMoney(row.scoreText), 13);
-}
-
 std::vector<std::string> monoBulletin(const PlayerTable& table) {
   std::vector<std::string> lines = {
       "              N O X M A N ",      "                Top 10",        std::string(40, '='),
@@ -117,16 +118,9 @@ std::vector<std::string> monoBulletin(const PlayerTable& table) {
   return lines;
 }
 
-}  // namespace
-
-void writeBulletins(Records& r) {
-  writeBulletinFiles(r.table, r.state.colorBulletinPath, r.state.monoBulletinPath);
-}
-
-void writeBulletinFiles(const PlayerTable& table, const std::string& colourPath,
-                        const std::string& monoPath) {
-  replaceFile(colourPath, colourBulletin(table));
-  replaceFile(monoPath, monoBulletin(table));
+void writeBulletinFiles(const PlayerTable& table, const BulletinPaths& paths) {
+  replaceFile(paths.colour, colourBulletin(table));
+  replaceFile(paths.mono, monoBulletin(table));
 }
 
 }  // namespace nox

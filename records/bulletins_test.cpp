@@ -10,25 +10,24 @@ namespace {
 // The fixtures under records/testdata were worked out by hand from the byte
 // tables of the two bulletins, not produced by this code.
 std::string fixture(const std::string& name) {
-  return bytesOf(std::string(NOX_SOURCE_DIR) + "/records/testdata/" + name);
+  return testing::bytesOf(std::string(NOX_SOURCE_DIR) + "/records/testdata/" + name);
 }
 
 class BulletinsTest : public RecordsTest {
  protected:
-  BulletinsTest() {
-    r.state.colorBulletinPath = "nox.ans";
-    r.state.monoBulletinPath = "nox.asc";
-  }
-  void table(const PlayerEntry& champion, const std::vector<PlayerEntry>& players) {
+  // Scores as the file's texts give them.
+  void table(const PlayerRecord& champion, const std::vector<PlayerRecord>& players) {
     r.table = PlayerTable{};
-    r.table.slot(1) = champion;
-    for (const PlayerEntry& p : players) r.table.slot(++r.table.lastSlot) = p;
+    r.table.slot(1) = entryOf(champion);
+    for (const PlayerRecord& p : players) r.table.slot(++r.table.lastSlot) = entryOf(p);
   }
+  void writeBulletins() { writeBulletinFiles(r.table, paths); }
   void expectFixture(const std::string& name) {
-    writeBulletins(r);
-    EXPECT_EQ(bytesOf("nox.ans"), fixture(name + ".ans")) << name;
-    EXPECT_EQ(bytesOf("nox.asc"), fixture(name + ".asc")) << name;
+    writeBulletins();
+    EXPECT_EQ(dir.read("nox.ans"), fixture(name + ".ans")) << name;
+    EXPECT_EQ(dir.read("nox.asc"), fixture(name + ".asc")) << name;
   }
+  BulletinPaths paths{path("nox.ans"), path("nox.asc")};
 };
 
 TEST_F(BulletinsTest, ThreePlayers) {
@@ -39,7 +38,7 @@ TEST_F(BulletinsTest, ThreePlayers) {
 }
 
 TEST_F(BulletinsTest, TenPlayersWithLongNamesAndAFall) {
-  std::vector<PlayerEntry> players;
+  std::vector<PlayerRecord> players;
   for (int i = 1; i <= 8; ++i) {
     players.push_back(
         {withNumber("P", i), withNumber("03-0", i) + "-1990", withNumber(" ", 100000 - i * 7000)});
@@ -67,8 +66,8 @@ TEST_F(BulletinsTest, ChampionLineIsAlways120Bytes) {
        {"", "X", "CHAMP ONE", "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZ"}) {
     for (const char* score : {"", " 5", " 5250", "-1250", " 12345678"}) {
       table({name, "03-01-1990", score}, {});
-      writeBulletins(r);
-      const std::string colour = bytesOf("nox.ans");
+      writeBulletins();
+      const std::string colour = dir.read("nox.ans");
       std::size_t start = 0;
       for (int line = 1; line < 6; ++line) start = colour.find("\r\n", start) + 2;
       EXPECT_EQ(colour.find("\r\n", start) - start, 120u) << name << score;
@@ -78,45 +77,46 @@ TEST_F(BulletinsTest, ChampionLineIsAlways120Bytes) {
 
 TEST_F(BulletinsTest, UnwritablePathFailsAndLeavesTheSavedFileWhole) {
   givenPlayers({{"ANN", "03-02-1990", " 1500"}});
-  loadPlayerFile(r);
-  admitPlayer(r);
-  saveRecords(r);
-  const std::string saved = bytesOf("nox.dat");
-  writeBytes("nox.asc", "old mono");
-  r.state.colorBulletinPath = "no such dir/nox.ans";
-  EXPECT_EQ(failureOf([&] { writeBulletins(r); }), 76);
-  EXPECT_EQ(bytesOf("nox.asc"), "old mono") << "the mono bulletin waits for the colour one";
-  EXPECT_EQ(bytesOf("nox.dat"), saved);
-  r.state.colorBulletinPath = "";
-  EXPECT_EQ(failureOf([&] { writeBulletins(r); }), 64);
+  r.load();
+  r.admit();
+  r.save();
+  const std::string saved = fileBytes();
+  dir.write("nox.asc", "old mono");
+  paths.colour = path("no such dir/nox.ans");
+  EXPECT_EQ(failureOf([&] { writeBulletins(); }), 76);
+  EXPECT_EQ(dir.read("nox.asc"), "old mono") << "the mono bulletin waits for the colour one";
+  EXPECT_EQ(fileBytes(), saved);
+  paths.colour = "";
+  EXPECT_EQ(failureOf([&] { writeBulletins(); }), 64);
 }
 
 // The save writes the bulletins itself, from the table it has just written
 // under the lock: a player another node saved (or a sysop removed) meanwhile
-// is in them as in nox.dat. Started with LOCAL it writes none.
+// is in them as in nox.dat. Given no bulletins (as a door started with
+// LOCAL gives) it writes none.
 TEST_F(BulletinsTest, TheSaveWritesThemFromTheTableItSaved) {
-  for (const char* commandLine : {"NOX.CFG", "LOCAL"}) {
-    SCOPED_TRACE(commandLine);
-    std::remove("nox.ans");
-    std::remove("nox.asc");
-    r.state.commandLine = commandLine;
+  for (const bool local : {false, true}) {
+    SCOPED_TRACE(local ? "LOCAL" : "NOX.CFG");
+    std::remove(paths.colour.c_str());
+    std::remove(paths.mono.c_str());
+    r.bulletins = local ? std::nullopt : std::optional<BulletinPaths>(paths);
     givenPlayers({{"JOHN SMITH", "03-02-1990", " 1500"}});
-    loadPlayerFile(r);
-    admitPlayer(r);
+    r.load();
+    r.admit();
     givenPlayers(
         {{"JOHN SMITH", "03-02-1990", " 1500"}, {"SAVED MEANWHILE", "03-15-1990", " 900"}});
     r.player.score = 1200;
-    saveRecords(r);
-    EXPECT_EQ(r.scoreSaved, true);
-    if (std::string(commandLine) == "LOCAL") {
-      EXPECT_FALSE(std::filesystem::exists("nox.ans"));
-      EXPECT_FALSE(std::filesystem::exists("nox.asc"));
+    r.save();
+    EXPECT_EQ(r.file.saved(), true);
+    if (local) {
+      EXPECT_FALSE(dir.exists("nox.ans"));
+      EXPECT_FALSE(dir.exists("nox.asc"));
       continue;
     }
-    const std::string mono = bytesOf("nox.asc");
+    const std::string mono = dir.read("nox.asc");
     EXPECT_NE(mono.find(" 1. JOHN SMITH"), std::string::npos) << mono;
     EXPECT_NE(mono.find(" 2. SAVED MEANWHILE"), std::string::npos) << mono;
-    EXPECT_NE(bytesOf("nox.ans").find("SAVED MEANWHILE"), std::string::npos);
+    EXPECT_NE(dir.read("nox.ans").find("SAVED MEANWHILE"), std::string::npos);
   }
 }
 

@@ -1,5 +1,6 @@
+#include "records/money.h"
+
 #include "base/text_rules.h"
-#include "records/records.h"
 
 namespace nox {
 namespace {
@@ -31,6 +32,10 @@ std::string formatMoney(std::string_view scoreText) {
   if (!text.empty() && text.front() == '-')
     return std::string("-$").append(grouped(std::string_view(text).substr(1)));
   return std::string("$").append(grouped(text));
+}
+
+std::string formatMoney(std::optional<std::int32_t> score) {
+  return formatMoney(score ? numberText(*score) : std::string());
 }
 
 }  // namespace nox

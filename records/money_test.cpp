@@ -2,9 +2,10 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "base/text_rules.h"
-#include "records/records.h"
+#include "records/money.h"
 
 namespace nox {
 namespace {
@@ -35,6 +36,15 @@ TEST(FormatMoney, GroupsByLength) {
       {"-", "-$"},
   };
   for (const Case& c : cases) EXPECT_EQ(formatMoney(c.scoreText), c.shown) << c.scoreText;
+}
+
+TEST(FormatMoney, AScoreShowsAsItsNumberText) {
+  EXPECT_EQ(formatMoney(std::optional<std::int32_t>()), "$") << "no score, as an empty text";
+  EXPECT_EQ(formatMoney(1000), "$1,000");
+  const std::int32_t zero = 0;
+  EXPECT_EQ(formatMoney(zero), "$0");
+  EXPECT_EQ(formatMoney(-250), "-$250");
+  EXPECT_EQ(formatMoney(std::numeric_limits<std::int32_t>::max()), "");
 }
 
 // The board's column is 11 wide and the bulletins' narrower ones assume the

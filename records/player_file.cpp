@@ -1,147 +1,145 @@
 #include "records/player_file.h"
 
-#include <algorithm>
+#include <utility>
 
 #include "base/door_failure.h"
-#include "files/fields.h"
-#include "files/text_file.h"
 #include "base/text_rules.h"
+#include "files/text_file.h"
+#include "records/player_file_text.h"
+#include "records/rollover.h"
+#include "records/saving.h"
 
 namespace nox {
-namespace {
 
-// Dates and score texts reach other callers' screens too; bytes that would
-// break the format or a terminal are dropped, blanks around a date too. A
-// score text that needed it is rewritten from its value.
-PlayerEntry cleanEntry(PlayerEntry raw) {
-  PlayerEntry entry;
-  entry.name = makeNameSafe(raw.name);
-  entry.lastPlayed = trimBlanks(makeNameSafe(raw.lastPlayed));
-  const bool scoreClean = trimBlanks(makeNameSafe(raw.scoreText)) == trimBlanks(raw.scoreText);
-  entry.scoreText = scoreClean ? std::move(raw.scoreText) : numberText(scoreValue(raw.scoreText));
-  return entry;
+PlayerFile::PlayerFile(const std::filesystem::path& directory, Clock& clock, VisitWatch watch)
+    : path_((directory / kPlayerFileName).string()), clock_(clock), watch_(std::move(watch)) {}
+
+void PlayerFile::tell(const std::string& line) const {
+  if (watch_.tellSysop) watch_.tellSysop(line);
 }
 
-// A line that holds one whole record and nothing else. A last line without
-// its line end counts only when its last field was closed by its quote: a
-// stop in the middle of a write can cut a row anywhere.
-bool wholeRow(std::string_view line, bool ended, PlayerEntry& entry) {
-  if (line.find('\0') != std::string_view::npos) return false;
-  RecordFieldReader reader(line);
-  if (!reader.next(entry.name) || !reader.next(entry.lastPlayed) || !reader.next(entry.scoreText) ||
-      reader.moreData()) {
-    return false;
+std::int64_t PlayerFile::giveUpAtMs() {
+  if (callerGoneAtMs_ < 0 && watch_.callerGone && watch_.callerGone()) {
+    callerGoneAtMs_ = clock_.monotonicMs();
   }
-  return ended || trimBlanks(line).ends_with('"');
+  return callerGoneAtMs_ < 0 ? kWaitOn : callerGoneAtMs_ + kLockGraceMs;
 }
 
-// What can still be read of a file the strict reading refused: every whole
-// row line by line, the first line as the champion row.
-std::vector<PlayerEntry> wholeRows(std::string_view text, std::string& repair) {
-  std::vector<PlayerEntry> rows;
-  int leftOut = 0;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t stop = text.find('\n', start);
-    const bool ended = stop != std::string_view::npos;
-    if (!ended) stop = text.size();
-    std::string_view line = text.substr(start, stop - start);
-    start = stop + 1;
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    if (trimBlanks(line).empty()) continue;
-    PlayerEntry entry;
-    if (static_cast<int>(rows.size()) < kPlayerSlots && wholeRow(line, ended, entry)) {
-      rows.push_back(std::move(entry));
-    } else if (rows.empty()) {
-      // Without the champion's line the month and its champion are unknown.
-      throw DoorFailure{kInputPastEnd};
-    } else {
-      ++leftOut;
+FileLock PlayerFile::lock(LockUse use) {
+  const LockWait wait{clock_, [this] { return giveUpAtMs(); }, kLongLockWaitMs,
+                      [this](const std::string& line) { tell(line); }};
+  FileLock lock(path_, use, wait);
+  if (!lock.held()) {
+    throw DoorFailure(kDeviceTimeout, path_, "wait for the lock",
+                      "held by " + lockHolders(path_) + " " + std::to_string(kLockGraceMs / 1000) +
+                          " s after the caller hung up; score not saved");
+  }
+  return lock;
+}
+
+PlayerTable PlayerFile::readUnder(LockUse held) {
+  PlayerFileRead read = readPlayerFile(path_);
+  if (read.repair.empty()) return std::move(read.table);
+  if (held == LockUse::write) {
+    replaceFile(path_, playerFileLines(read.table));
+    tell(path_ + " repaired and written back: " + read.repair);
+  } else {
+    tell(path_ + " read after a repair: " + read.repair);
+  }
+  return std::move(read.table);
+}
+
+LoadedTable PlayerFile::load(std::string_view userName) {
+  const FileLock lock = this->lock(LockUse::read);
+  LoadedTable loaded{readUnder(LockUse::read), {}};
+  loaded.player = findCaller(loaded.table, userName, clock_.dateText());
+  return loaded;
+}
+
+std::optional<LoadedTable> PlayerFile::rollOver(const PlayerTable& loaded,
+                                                std::string_view userName) {
+  const std::string today = clock_.dateText();
+  if (!championshipDue(loaded.slot(1).lastPlayed, today)) return std::nullopt;
+  {
+    // Another node may have crowned the champion since this visit loaded the
+    // file; it must not happen twice, or this month's first players are lost.
+    const FileLock lock = this->lock(LockUse::write);
+    const PlayerTable current = readUnder(LockUse::write);
+    if (championshipDue(current.slot(1).lastPlayed, today)) {
+      replaceFile(path_, {recordLine(crownedChampion(current, today))});
     }
   }
-  if (rows.empty()) throw DoorFailure{kInputPastEnd};
-  repair = std::to_string(rows.size()) + " whole rows kept, " + std::to_string(leftOut) +
-           (leftOut == 1 ? " line" : " lines") + " left out (cut off, or NUL bytes)";
-  return rows;
+  return load(userName);
 }
 
-}  // namespace
+// A caller who entered on another node today meets the once-a-day rule here,
+// since the file is read again under the lock.
+AdmissionResult PlayerFile::enter(std::string_view userName) {
+  const FileLock lock = this->lock(LockUse::write);
+  const std::string today = clock_.dateText();
+  AdmissionResult entered{Admission::admitted, readUnder(LockUse::write), {}};
+  PlayerTable& table = entered.table;
+  CurrentPlayer& player = entered.player;
+  player = findCaller(table, userName, today);
+  if (!player.name.empty()) return entered;
+  if (table.tableFull || table.lastSlot >= kPlayerSlots) {
+    entered.admission = Admission::noRoom;
+    return entered;
+  }
+  entered.admission = Admission::created;
+  player.name = makeNameSafe(userName);
+  player.score = kStartingScore;
+  // A caller without a usable name plays as a guest: a row with an empty
+  // name would be taken for an empty slot and never found again.
+  if (player.name.empty()) return entered;
+  player.slot = ++table.lastSlot;
+  table.slot(player.slot) = {player.name, today, kStartingScore};
+  // As it stands now, repaired if the read had to repair it.
+  std::string before = readAll(path_);
+  replaceFile(path_, playerFileLines(table));
+  reserved_ = ReservedRow{table.slot(player.slot), std::move(before), readAll(path_)};
+  return entered;
+}
 
-std::vector<PlayerEntry> parsePlayerRecords(std::string_view text, int maxRecords) {
-  RecordFieldReader reader(text);
-  std::vector<PlayerEntry> records;
-  // The champion record is read even when the file holds nothing else.
-  while (static_cast<int>(records.size()) < maxRecords && (records.empty() || reader.moreData())) {
-    PlayerEntry entry;
-    if (!reader.next(entry.name) || !reader.next(entry.lastPlayed) ||
-        !reader.next(entry.scoreText)) {
-      throw DoorFailure{kInputPastEnd};
+AdmissionResult PlayerFile::admit(std::string_view userName, PlayLimit limit) {
+  AdmissionResult entered = enter(userName);
+  if (entered.admission != Admission::admitted) return entered;
+  return admitKnownCaller({std::move(entered.table), std::move(entered.player)}, limit,
+                          clock_.dateText());
+}
+
+PlayerTable PlayerFile::save(std::string_view userName, const CurrentPlayer& player,
+                             const std::optional<BulletinPaths>& bulletins) {
+  const std::string today = clock_.dateText();
+  // Other nodes save too: the file is read again under the lock and only this
+  // visit's own row is applied to it, so their players keep their scores.
+  const FileLock lock = this->lock(LockUse::write);
+  PlayerTable table = tableAfterVisit(readUnder(LockUse::write), userName, player, today);
+  replaceFile(path_, playerFileLines(table));
+  saved_ = true;
+  reserved_.reset();
+  // Under the same hold, from the same table: a node that saved or a player
+  // removed meanwhile is never undone by an older table.
+  if (bulletins) writeBulletinFiles(table, *bulletins);
+  return table;
+}
+
+RowRelease PlayerFile::releaseReservedRow() {
+  if (!reserved_) return RowRelease::nothingReserved;
+  const ReservedRow reserved = std::move(*reserved_);
+  reserved_.reset();
+  const FileLock lock = this->lock(LockUse::write);
+  if (readAll(path_) == reserved.fileWritten) {
+    if (const auto lines = crLfLines(reserved.fileBefore)) {
+      replaceFile(path_, *lines);
+      return RowRelease::restored;
     }
-    records.push_back(std::move(entry));
   }
-  return records;
-}
-
-PlayerFileRead readPlayerFile() {
-  const std::string bytes = readAll(kPlayerFileName);
-  const std::string_view text = beforeEndOfText(bytes);
-  PlayerFileRead read;
-  std::vector<PlayerEntry> records;
-  // No NUL byte belongs to the format: a crash of the file system or of an
-  // older door's save left them.
-  if (text.find('\0') == std::string_view::npos) {
-    try {
-      records = parsePlayerRecords(text, kPlayerSlots);
-    } catch (const DoorFailure& failure) {
-      if (failure.errorNumber != kInputPastEnd) throw;
-    }
-  }
-  if (records.empty()) records = wholeRows(text, read.repair);
-  int filled = 0;
-  for (const PlayerEntry& raw : records) read.table.slot(++filled) = cleanEntry(raw);
-  read.table.lastSlot = filled;
-  read.table.tableFull = read.table.lastSlot == kPlayerSlots;
-  return read;
-}
-
-std::string recordLine(const PlayerEntry& entry) {
-  std::string line;
-  line.reserve(entry.name.size() + entry.lastPlayed.size() + entry.scoreText.size() + 8);
-  line += '"';
-  line += entry.name;
-  line += "\",\"";
-  line += entry.lastPlayed;
-  line += "\",\"";
-  line += entry.scoreText;
-  line += '"';
-  return line;
-}
-
-std::vector<std::string> playerFileLines(const PlayerTable& table) {
-  std::vector<std::string> lines;
-  lines.reserve(static_cast<std::size_t>(table.lastSlot));
-  for (int s = 1; s <= table.lastSlot; ++s) lines.push_back(recordLine(table.slot(s)));
-  return lines;
-}
-
-bool sameCaller(std::string_view rowName, std::string_view userName) {
-  if (rowName.empty()) return false;
-  return upperCase(rowName) == upperCase(makeNameSafe(userName));
-}
-
-long long scoreValue(std::string_view scoreText) {
-  // Far outside the 32-bit score, yet never near overflow.
-  constexpr long long kCeiling = 1'000'000'000'000'000;
-  std::size_t i = 0;
-  while (i < scoreText.size() && scoreText[i] == ' ') ++i;
-  bool negative = false;
-  if (i < scoreText.size() && (scoreText[i] == '+' || scoreText[i] == '-')) {
-    negative = scoreText[i++] == '-';
-  }
-  long long value = 0;
-  for (; i < scoreText.size() && scoreText[i] >= '0' && scoreText[i] <= '9'; ++i) {
-    value = std::min(kCeiling, value * 10 + (scoreText[i] - '0'));
-  }
-  return negative ? -value : value;
+  // Other nodes have saved since; their rows stay as they wrote them.
+  PlayerTable table = readUnder(LockUse::write);
+  if (!removeRow(table, reserved.row)) return RowRelease::leftAlone;
+  replaceFile(path_, playerFileLines(table));
+  return RowRelease::removed;
 }
 
 }  // namespace nox

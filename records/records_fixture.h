@@ -1,22 +1,26 @@
 #pragma once
-// A Records object over fakes, working in a fresh directory of its own, with
-// helpers to lay down and read back "nox.dat" byte for byte.
+// The player file of a fresh directory of its own, named by its path (the
+// working directory is never changed, so these tests may run in threads),
+// with a visit's side as the game keeps it and helpers to lay down and read
+// back "nox.dat" byte for byte.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/door_failure.h"
-#include "records/records.h"
-#include "session/output.h"
+#include "records/player_file.h"
+#include "records/player_file_text.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/fakes.h"
 #include "tests/support/temp_dir.h"
 
 namespace nox {
 
-using testing::bytesOf;
-using testing::writeBytes;
+using nox::testing::failureOf;
 
 // A text and a number, as in "P" 7 for "P7".
 inline std::string withNumber(std::string_view text, long long number) {
@@ -24,56 +28,86 @@ inline std::string withNumber(std::string_view text, long long number) {
 }
 
 // The file text of the records, each as three quoted fields and CR LF.
-inline std::string playerFileText(const std::vector<PlayerEntry>& records) {
+inline std::string playerFileText(const std::vector<PlayerRecord>& records) {
   std::string text;
-  for (const PlayerEntry& e : records) {
+  for (const PlayerRecord& e : records) {
     text += "\"" + e.name + "\",\"" + e.lastPlayed + "\",\"" + e.scoreText + "\"\r\n";
   }
   return text;
 }
 
-using nox::testing::failureOf;
+// A row of the table as a file with these texts loads it.
+inline PlayerEntry entryOf(const PlayerRecord& record) {
+  return {record.name, record.lastPlayed, scoreOfText(record.scoreText)};
+}
+
+// One visit's records: its player file, the user and the limit it asks
+// with, and what the file last returned, kept as the game keeps them.
+struct VisitRecords {
+  PlayerFile file;
+  std::string userName = "JOHN SMITH";
+  PlayLimit limit = PlayLimit::oncePerDay;
+  std::optional<BulletinPaths> bulletins;  // none: as started with LOCAL
+  PlayerTable table;
+  CurrentPlayer player;
+
+  void keep(LoadedTable loaded) {
+    table = std::move(loaded.table);
+    player = std::move(loaded.player);
+  }
+  void load() { keep(file.load(userName)); }
+  void rollOver() {
+    if (auto fresh = file.rollOver(table, userName)) keep(std::move(*fresh));
+  }
+  Admission admit() {
+    AdmissionResult result = file.admit(userName, limit);
+    keep({std::move(result.table), std::move(result.player)});
+    return result.admission;
+  }
+  void save() { table = file.save(userName, player, bulletins); }
+};
 
 class RecordsTest : public ::testing::Test {
  protected:
-  // Whole strings are moved in: GCC 12 at -O2 warns falsely on a short
-  // literal assigned here (-Wrestrict).
-  // Started with LOCAL, so a save writes no bulletin unless a test asks.
-  RecordsTest() {
-    r.state.commandLine = std::string("LOCAL");
-    clock.date = std::string("03-15-1990");
-    r.state.userName = std::string("JOHN SMITH");
-    r.state.playLimit = std::string("O");
-  }
+  RecordsTest() { clock.date = std::string("03-15-1990"); }
 
-  void givenFile(const std::vector<PlayerEntry>& records) {
-    writeBytes("nox.dat", playerFileText(records));
-  }
+  // Another visit on the same door directory, as another node runs it.
+  VisitRecords visit() { return VisitRecords{PlayerFile(dir.path(), clock, watch())}; }
+
+  std::string path(const std::string& name) const { return (dir.path() / name).string(); }
+  void writeFile(const std::string& bytes) const { dir.write(kPlayerFileName, bytes); }
+  std::string fileBytes() const { return dir.read(kPlayerFileName); }
+
+  void givenFile(const std::vector<PlayerRecord>& records) { writeFile(playerFileText(records)); }
   // A champion of this month and the players after it.
-  void givenPlayers(const std::vector<PlayerEntry>& players) {
-    std::vector<PlayerEntry> records = {{"CHAMP ONE", "03-01-1990", " 5250"}};
+  void givenPlayers(const std::vector<PlayerRecord>& players) {
+    std::vector<PlayerRecord> records = {{"CHAMP ONE", "03-01-1990", " 5250"}};
     records.insert(records.end(), players.begin(), players.end());
     givenFile(records);
   }
   // count players named P1.. with falling scores.
-  static std::vector<PlayerEntry> numberedPlayers(int count) {
-    std::vector<PlayerEntry> players;
+  static std::vector<PlayerRecord> numberedPlayers(int count) {
+    std::vector<PlayerRecord> players;
     for (int i = 1; i <= count; ++i) {
       players.push_back({withNumber("P", i), "03-01-1990", withNumber(" ", 10000 - i)});
     }
     return players;
   }
-  // The caller's line with colour codes, as the tests of bytes want it.
-  void openLine() {
-    serial.serialOpen(1, 0, 0, 0, 0, flowBoth);
-    enableAnsi(r);
-  }
 
-  testing::TempDir dir;
-  testing::FakeConsole console;
-  testing::FakeSerial serial;
+  testing::FreshDir dir;
   testing::FakeClock clock;
-  Records r{console, serial, clock};
+  // What the visit tells the player file.
+  bool callerHasGone = false;
+  std::function<void(const std::string&)> tellSysop;
+  VisitRecords r = visit();
+
+ private:
+  VisitWatch watch() {
+    return {[this] { return callerHasGone; },
+            [this](const std::string& line) {
+              if (tellSysop) tellSysop(line);
+            }};
+  }
 };
 
 }  // namespace nox

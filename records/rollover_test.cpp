@@ -22,21 +22,21 @@ TEST_F(RolloverTest, CrownsTheLeaderWhenTheMonthOrYearChanges) {
       {"12-01-1990", "01-02-1991", true},
   };
   for (const Case& c : cases) {
-    const std::vector<PlayerEntry> file = {{"OLD CHAMP", c.crownedOn, " 3000"},
-                                           {"LEADER", "03-01-1990", " 9000"},
-                                           {"JOHN SMITH", "02-20-1990", " 400"}};
+    const std::vector<PlayerRecord> file = {{"OLD CHAMP", c.crownedOn, " 3000"},
+                                            {"LEADER", "03-01-1990", " 9000"},
+                                            {"JOHN SMITH", "02-20-1990", " 400"}};
     givenFile(file);
     clock.date = c.today;
     r.player = CurrentPlayer{};
-    loadPlayerFile(r);
-    monthRollover(r);
+    r.load();
+    r.rollOver();
     if (!c.rolls) {
-      EXPECT_EQ(bytesOf("nox.dat"), playerFileText(file)) << c.today;
+      EXPECT_EQ(fileBytes(), playerFileText(file)) << c.today;
       EXPECT_EQ(r.table.lastSlot, 3);
       EXPECT_EQ(r.player.slot, 3);
       continue;
     }
-    EXPECT_EQ(bytesOf("nox.dat"), playerFileText({{"LEADER", c.today, " 9000"}})) << c.today;
+    EXPECT_EQ(fileBytes(), playerFileText({{"LEADER", c.today, " 9000"}})) << c.today;
     EXPECT_EQ(r.table.lastSlot, 1);
     EXPECT_FALSE(r.table.tableFull);
     EXPECT_EQ(r.table.slot(1).name, "LEADER");
@@ -48,20 +48,20 @@ TEST_F(RolloverTest, CrownsTheLeaderWhenTheMonthOrYearChanges) {
 
 TEST_F(RolloverTest, NoPlayersLeavesAnEmptyChampion) {
   givenFile({{"OLD CHAMP", "02-01-1990", " 3000"}});
-  loadPlayerFile(r);
-  monthRollover(r);
-  EXPECT_EQ(bytesOf("nox.dat"), "\"\",\"03-15-1990\",\"\"\r\n");
+  r.load();
+  r.rollOver();
+  EXPECT_EQ(fileBytes(), "\"\",\"03-15-1990\",\"\"\r\n");
 }
 
 TEST_F(RolloverTest, FullTableRollsOverToRoomForEveryone) {
-  std::vector<PlayerEntry> file = {{"OLD", "02-01-1990", " 1"}};
-  for (const PlayerEntry& p : numberedPlayers(50)) file.push_back(p);
+  std::vector<PlayerRecord> file = {{"OLD", "02-01-1990", " 1"}};
+  for (const PlayerRecord& p : numberedPlayers(50)) file.push_back(p);
   givenFile(file);
-  r.state.userName = "NEWCOMER";
-  loadPlayerFile(r);
+  r.userName = "NEWCOMER";
+  r.load();
   ASSERT_TRUE(r.table.tableFull);
-  monthRollover(r);
-  admitPlayer(r);
+  r.rollOver();
+  r.admit();
   EXPECT_EQ(r.player.slot, 2);
   EXPECT_EQ(r.table.slot(1).name, "P1");
 }
@@ -70,24 +70,24 @@ TEST_F(RolloverTest, FullTableRollsOverToRoomForEveryone) {
 // second must not crown again, which would drop that caller.
 TEST_F(RolloverTest, DoesNotCrownTwiceWhenAnotherNodeRolledFirst) {
   givenFile({{"OLD CHAMP", "02-01-1990", " 3000"}, {"LEADER", "02-20-1990", " 9000"}});
-  loadPlayerFile(r);
+  r.load();
   givenFile({{"LEADER", "03-15-1990", " 9000"},
              {"JOHN SMITH", "03-15-1990", " 1400"},
              {"EARLY BIRD", "03-15-1990", " 1200"}});
-  monthRollover(r);
-  EXPECT_EQ(bytesOf("nox.dat"), playerFileText({{"LEADER", "03-15-1990", " 9000"},
-                                                {"JOHN SMITH", "03-15-1990", " 1400"},
-                                                {"EARLY BIRD", "03-15-1990", " 1200"}}));
+  r.rollOver();
+  EXPECT_EQ(fileBytes(), playerFileText({{"LEADER", "03-15-1990", " 9000"},
+                                         {"JOHN SMITH", "03-15-1990", " 1400"},
+                                         {"EARLY BIRD", "03-15-1990", " 1200"}}));
   EXPECT_EQ(r.table.lastSlot, 3);
   EXPECT_EQ(r.player.slot, 2) << "the caller already played this month on the other node";
   EXPECT_EQ(r.player.previousDate, "03-15-1990");
 }
 
 TEST_F(RolloverTest, FreshInstallFileRollsOverOnTheFirstVisit) {
-  writeBytes("nox.dat", bytesOf(std::string(NOX_SOURCE_DIR) + "/data/nox.dat"));
-  loadPlayerFile(r);
-  monthRollover(r);
-  admitPlayer(r);
+  writeFile(testing::bytesOf(std::string(NOX_SOURCE_DIR) + "/data/nox.dat"));
+  r.load();
+  r.rollOver();
+  r.admit();
   EXPECT_EQ(r.table.slot(1).lastPlayed, "03-15-1990");
   EXPECT_EQ(r.player.slot, 2);
   EXPECT_EQ(r.player.score, 1000);

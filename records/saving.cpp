@@ -1,17 +1,12 @@
+#include "records/saving.h"
+
 #include <utility>
 
-#include "files/text_file.h"
-#include "base/text_rules.h"
-#include "records/player_file.h"
-#include "records/player_file_lock.h"
-#include "records/records.h"
-#include "session/output.h"
+#include "records/player_file_text.h"
 
 namespace nox {
 namespace {
 
-// The caller's row by exact name; when another node's save or rollover has
-// dropped it, it is added while there is room.
 void storeCurrentPlayer(PlayerTable& table, const CurrentPlayer& player, const std::string& today) {
   if (player.name.empty()) return;
   int found = 0;
@@ -24,7 +19,7 @@ void storeCurrentPlayer(PlayerTable& table, const CurrentPlayer& player, const s
     table.slot(found).name = player.name;
   }
   table.slot(found).lastPlayed = today;
-  table.slot(found).scoreText = numberText(player.score);
+  table.slot(found).score = player.score;
 }
 
 }  // namespace
@@ -34,7 +29,7 @@ void rankPlayers(PlayerTable& table) {
   for (;;) {
     int lastExchange = 0;
     for (int s = 2; s <= bound - 1; ++s) {
-      if (scoreValue(table.slot(s).scoreText) < scoreValue(table.slot(s + 1).scoreText)) {
+      if (table.slot(s).score.value_or(0) < table.slot(s + 1).score.value_or(0)) {
         std::swap(table.slot(s), table.slot(s + 1));
         lastExchange = s;
       }
@@ -44,26 +39,15 @@ void rankPlayers(PlayerTable& table) {
   }
 }
 
-void saveRecords(Records& r) {
-  sendLine(r);
-  sendLineIn(r, Colour::white, "                         Updating Records...");
-  const std::string today = r.clock.dateText();
-  // Other nodes save too: the file is read again under the lock and only this
-  // visit's own row is applied to it, so their players keep their scores.
-  const FileLock lock = lockPlayerFile(r, LockUse::write);
-  PlayerTable table = readPlayerFileUnder(r, LockUse::write);
-  for (int s = 2; s <= table.lastSlot; ++s) {
-    if (sameCaller(table.slot(s).name, r.state.userName)) table.slot(s).lastPlayed = today;
+PlayerTable tableAfterVisit(PlayerTable current, std::string_view userName,
+                            const CurrentPlayer& player, const std::string& today) {
+  for (int s = 2; s <= current.lastSlot; ++s) {
+    if (sameCaller(current.slot(s).name, userName)) current.slot(s).lastPlayed = today;
   }
-  storeCurrentPlayer(table, r.player, today);
-  rankPlayers(table);
-  replaceFile(kPlayerFileName, playerFileLines(table));
-  r.scoreSaved = true;
-  table.tableFull = table.lastSlot == kPlayerSlots;
-  r.table = std::move(table);
-  // Under the same hold, from the same table: a node that saved or a player
-  // removed meanwhile is never undone by an older table.
-  if (!localCommandLine(r.state)) writeBulletins(r);
+  storeCurrentPlayer(current, player, today);
+  rankPlayers(current);
+  current.tableFull = current.lastSlot == kPlayerSlots;
+  return current;
 }
 
 }  // namespace nox

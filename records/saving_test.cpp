@@ -10,17 +10,19 @@
 
 #include "base/text_rules.h"
 #include "records/records_fixture.h"
+#include "records/saving.h"
 #include "tests/support/other_user.h"
 
 namespace nox {
 namespace {
 
+// Scores as the file's texts give them.
 PlayerTable tableOf(const std::vector<std::string>& scores) {
   PlayerTable table;
-  table.slot(1) = {"CHAMP", "03-01-1990", "-99999"};
+  table.slot(1) = {"CHAMP", "03-01-1990", -99999};
   for (const std::string& s : scores) {
     ++table.lastSlot;
-    table.slot(table.lastSlot) = {withNumber("N", table.lastSlot), "03-01-1990", s};
+    table.slot(table.lastSlot) = {withNumber("N", table.lastSlot), "03-01-1990", scoreOfText(s)};
   }
   return table;
 }
@@ -65,12 +67,12 @@ TEST(RankPlayers, AgreesWithAStableSortOnFullTables) {
                                       table.rows.begin() + table.lastSlot + 1);
     std::stable_sort(expected.begin(), expected.end(),
                      [](const PlayerEntry& a, const PlayerEntry& b) {
-                       return leadingNumber(a.scoreText) > leadingNumber(b.scoreText);
+                       return a.score.value_or(0) > b.score.value_or(0);
                      });
     rankPlayers(table);
     for (int s = 2; s <= table.lastSlot; ++s) {
       ASSERT_EQ(table.slot(s).name, expected[s - 2].name) << "round " << round;
-      ASSERT_EQ(table.slot(s).scoreText, expected[s - 2].scoreText);
+      ASSERT_EQ(table.slot(s).score, expected[s - 2].score);
     }
     EXPECT_EQ(table.slot(1).name, "CHAMP");
   }
@@ -82,73 +84,92 @@ TEST_F(SaveTest, StoresTheCallerRanksAndRewrites) {
   givenPlayers({{"ANN", "03-02-1990", " 1500"},
                 {"JOHN SMITH", "03-10-1990", " 1000"},
                 {"BOB", "03-03-1990", " 900"}});
-  r.state.userName = "john smith";
-  loadPlayerFile(r);
-  admitPlayer(r);
+  r.userName = "john smith";
+  r.load();
+  r.admit();
   r.player.score = -250;
-  saveRecords(r);
-  const std::vector<PlayerEntry> expected = {{"CHAMP ONE", "03-01-1990", " 5250"},
-                                             {"ANN", "03-02-1990", " 1500"},
-                                             {"BOB", "03-03-1990", " 900"},
-                                             {"JOHN SMITH", "03-15-1990", "-250"}};
-  EXPECT_EQ(bytesOf("nox.dat"), playerFileText(expected));
-  EXPECT_EQ(console.row(2), "                         Updating Records...");
+  r.save();
+  const std::vector<PlayerRecord> expected = {{"CHAMP ONE", "03-01-1990", " 5250"},
+                                              {"ANN", "03-02-1990", " 1500"},
+                                              {"BOB", "03-03-1990", " 900"},
+                                              {"JOHN SMITH", "03-15-1990", "-250"}};
+  EXPECT_EQ(fileBytes(), playerFileText(expected));
   ASSERT_EQ(r.table.lastSlot, 4);
   EXPECT_EQ(r.table.slot(4).name, "JOHN SMITH");
 }
 
 TEST_F(SaveTest, ChampionAloneIsWrittenBackAlone) {
   givenPlayers({});
-  loadPlayerFile(r);
-  saveRecords(r);  // before admission: nobody to store
-  EXPECT_EQ(bytesOf("nox.dat"), playerFileText({{"CHAMP ONE", "03-01-1990", " 5250"}}));
+  r.load();
+  r.save();  // before admission: nobody to store
+  EXPECT_EQ(fileBytes(), playerFileText({{"CHAMP ONE", "03-01-1990", " 5250"}}));
 }
 
 TEST_F(SaveTest, WhatIsSavedLoadsBackTheSame) {
   givenPlayers(numberedPlayers(20));
-  r.state.userName = "NEW ONE";
-  loadPlayerFile(r);
-  admitPlayer(r);
+  r.userName = "NEW ONE";
+  r.load();
+  r.admit();
   r.player.score = 9995;
-  saveRecords(r);
+  r.save();
   const PlayerTable saved = r.table;
-  Records again(console, serial, clock);
-  loadPlayerFile(again);
+  VisitRecords again = visit();
+  again.load();
   ASSERT_EQ(again.table.lastSlot, saved.lastSlot);
   for (int s = 1; s <= saved.lastSlot; ++s) {
     EXPECT_EQ(again.table.slot(s).name, saved.slot(s).name);
     EXPECT_EQ(again.table.slot(s).lastPlayed, saved.slot(s).lastPlayed);
-    EXPECT_EQ(again.table.slot(s).scoreText, saved.slot(s).scoreText);
+    EXPECT_EQ(again.table.slot(s).score, saved.slot(s).score);
   }
   EXPECT_EQ(again.table.slot(7).name, "NEW ONE");  // between 9996 and 9994
 }
 
+// The save writes every score as its Number text: a file the door wrote
+// comes back byte for byte, and texts a sysop typed by hand take that form.
+TEST_F(SaveTest, HandTypedScoresAreWrittenInTheDoorsOwnForm) {
+  givenPlayers({{"ANN", "03-02-1990", "+1500"},
+                {"BOB", "03-03-1990", " 12.6"},
+                {"CY", "03-04-1990", "  7"},
+                {"DOT", "03-05-1990", "lots"}});
+  r.load();
+  r.save();
+  EXPECT_EQ(fileBytes(), playerFileText({{"CHAMP ONE", "03-01-1990", " 5250"},
+                                         {"ANN", "03-02-1990", " 1500"},
+                                         {"BOB", "03-03-1990", " 12"},
+                                         {"CY", "03-04-1990", " 7"},
+                                         {"DOT", "03-05-1990", " 0"}}));
+  const std::string written = fileBytes();
+  r.load();
+  r.save();
+  EXPECT_EQ(fileBytes(), written);
+}
+
 TEST_F(SaveTest, KeepsWhatAnotherNodeSavedMeanwhile) {
   givenPlayers({{"ANN", "03-02-1990", " 1500"}});
-  loadPlayerFile(r);
-  admitPlayer(r);
+  r.load();
+  r.admit();
   r.player.score = 1700;
   // Another node saved ANN's new score and a new player after our load.
   givenPlayers({{"ANN", "03-15-1990", " 2500"}, {"OTHER", "03-15-1990", " 1100"}});
-  saveRecords(r);
-  EXPECT_EQ(bytesOf("nox.dat"), playerFileText({{"CHAMP ONE", "03-01-1990", " 5250"},
-                                                {"ANN", "03-15-1990", " 2500"},
-                                                {"JOHN SMITH", "03-15-1990", " 1700"},
-                                                {"OTHER", "03-15-1990", " 1100"}}));
+  r.save();
+  EXPECT_EQ(fileBytes(), playerFileText({{"CHAMP ONE", "03-01-1990", " 5250"},
+                                         {"ANN", "03-15-1990", " 2500"},
+                                         {"JOHN SMITH", "03-15-1990", " 1700"},
+                                         {"OTHER", "03-15-1990", " 1100"}}));
 }
 
 TEST_F(SaveTest, NeverWritesMoreThanFiftyPlayers) {
   givenPlayers(numberedPlayers(49));
-  loadPlayerFile(r);
-  admitPlayer(r);
+  r.load();
+  r.admit();
   ASSERT_EQ(r.player.slot, 51);
   // Meanwhile another node's caller took the last slot.
-  std::vector<PlayerEntry> others = numberedPlayers(49);
+  std::vector<PlayerRecord> others = numberedPlayers(49);
   others.push_back({"LATE", "03-15-1990", " 1000"});
   givenPlayers(others);
-  saveRecords(r);
-  EXPECT_EQ(bytesOf("nox.dat"), playerFileText([&] {
-              std::vector<PlayerEntry> all = {{"CHAMP ONE", "03-01-1990", " 5250"}};
+  r.save();
+  EXPECT_EQ(fileBytes(), playerFileText([&] {
+              std::vector<PlayerRecord> all = {{"CHAMP ONE", "03-01-1990", " 5250"}};
               all.insert(all.end(), others.begin(), others.end());
               return all;
             }()));
@@ -156,22 +177,18 @@ TEST_F(SaveTest, NeverWritesMoreThanFiftyPlayers) {
 }
 
 // Runs a whole visit in a child process: load, admit, play to score, save.
-[[noreturn]] void visitInChild(const std::string& name, std::int32_t score, int startFd) {
+[[noreturn]] void visitInChild(VisitRecords node, const std::string& name, std::int32_t score,
+                               int startFd) {
   int status = 1;
   try {
-    testing::FakeConsole console;
-    testing::FakeSerial serial;
-    testing::FakeClock clock;
-    Records node(console, serial, clock);
-    node.state.commandLine = "LOCAL";
-    node.state.userName = name;
-    node.state.playLimit = "U";
-    loadPlayerFile(node);
-    admitPlayer(node);
+    node.userName = name;
+    node.limit = PlayLimit::unlimited;
+    node.load();
+    node.admit();
     node.player.score = score;
     char go;
     (void)::read(startFd, &go, 1);  // everybody starts saving at once
-    saveRecords(node);
+    node.save();
     status = 0;
   } catch (...) {
   }
@@ -190,7 +207,7 @@ TEST_F(SaveTest, NodesSavingAtOnceKeepEveryPlayer) {
       ASSERT_GE(pid, 0);
       if (pid == 0) {
         ::close(start[1]);
-        visitInChild(withNumber("NODE ", n), 2000 + n, start[0]);
+        visitInChild(visit(), withNumber("NODE ", n), 2000 + n, start[0]);
       }
       children.push_back(pid);
     }
@@ -201,38 +218,33 @@ TEST_F(SaveTest, NodesSavingAtOnceKeepEveryPlayer) {
       ASSERT_EQ(::waitpid(pid, &status, 0), pid);
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    std::vector<PlayerEntry> expected = {{"CHAMP ONE", "03-01-1990", " 5250"}};
+    std::vector<PlayerRecord> expected = {{"CHAMP ONE", "03-01-1990", " 5250"}};
     for (int n = kNodes - 1; n >= 0; --n) {
       expected.push_back({withNumber("NODE ", n), "03-15-1990", withNumber(" ", 2000 + n)});
     }
     expected.push_back({"RESIDENT", "03-01-1990", " 1234"});
-    ASSERT_EQ(bytesOf("nox.dat"), playerFileText(expected)) << "round " << round;
+    ASSERT_EQ(fileBytes(), playerFileText(expected)) << "round " << round;
   }
 }
 
-[[noreturn]] void saveForeverInChild() {
-  testing::FakeConsole console;
-  testing::FakeSerial serial;
-  testing::FakeClock clock;
-  Records node(console, serial, clock);
-  node.state.commandLine = "LOCAL";
-  node.state.userName = "KEEPS SAVING";
-  node.state.playLimit = "U";
+[[noreturn]] void saveForeverInChild(VisitRecords node) {
+  node.userName = "KEEPS SAVING";
+  node.limit = PlayLimit::unlimited;
   try {
-    loadPlayerFile(node);
-    admitPlayer(node);
+    node.load();
+    node.admit();
     for (std::int32_t score = 0;; ++score) {
       node.player.score = score;
-      saveRecords(node);
+      node.save();
     }
   } catch (...) {
   }
   ::_exit(1);
 }
 
-std::vector<std::string> namesHere() {
+std::vector<std::string> namesIn(const std::filesystem::path& directory) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
     names.push_back(entry.path().filename());
   }
   return names;
@@ -246,17 +258,17 @@ TEST_F(SaveTest, AKilledSaveLeavesAFileThatLoadsAndNothingBehind) {
   for (int round = 0; round < 30; ++round) {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
-    if (pid == 0) saveForeverInChild();
+    if (pid == 0) saveForeverInChild(visit());
     ::usleep(static_cast<useconds_t>(500 + round * 500));
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    leftoversSeen += namesHere().size() > 1;
+    leftoversSeen += namesIn(dir.path()).size() > 1;
     r.player = CurrentPlayer{};
-    ASSERT_EQ(failureOf([&] { loadPlayerFile(r); }), 0) << "round " << round;
+    ASSERT_EQ(failureOf([&] { r.load(); }), 0) << "round " << round;
     EXPECT_GE(r.table.lastSlot, 50);
-    ASSERT_EQ(failureOf([&] { saveRecords(r); }), 0) << "round " << round;
-    EXPECT_EQ(namesHere(), std::vector<std::string>{"nox.dat"}) << "round " << round;
+    ASSERT_EQ(failureOf([&] { r.save(); }), 0) << "round " << round;
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"nox.dat"}) << "round " << round;
   }
   std::cout << leftoversSeen << " of 30 kills left a temporary file\n";
 }
@@ -267,22 +279,22 @@ TEST_F(SaveTest, ADirectoryTheDoorMayNotWriteStillSavesAWritableFile) {
   if (!why.empty()) GTEST_SKIP() << why;
   const testing::Identity door{4200, 4200, {}};
   givenPlayers({{"ANN", "03-02-1990", " 1500"}});
-  ASSERT_EQ(::chown(".", 4100, 4100), 0);
-  ASSERT_EQ(::chmod(".", 0755), 0);
-  ASSERT_EQ(::chown("nox.dat", door.uid, door.gid), 0);
+  ASSERT_EQ(::chown(dir.path().c_str(), 4100, 4100), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chown(path(kPlayerFileName).c_str(), door.uid, door.gid), 0);
   const int number = testing::runAs(door, [&] {
     return failureOf([&] {
-      loadPlayerFile(r);
-      admitPlayer(r);
+      r.load();
+      r.admit();
       r.player.score = 2000;
-      saveRecords(r);
+      r.save();
     });
   });
   EXPECT_EQ(number, 0);
-  EXPECT_EQ(bytesOf("nox.dat"), playerFileText({{"CHAMP ONE", "03-01-1990", " 5250"},
-                                                {"JOHN SMITH", "03-15-1990", " 2000"},
-                                                {"ANN", "03-02-1990", " 1500"}}));
-  EXPECT_EQ(namesHere(), std::vector<std::string>{"nox.dat"});
+  EXPECT_EQ(fileBytes(), playerFileText({{"CHAMP ONE", "03-01-1990", " 5250"},
+                                         {"JOHN SMITH", "03-15-1990", " 2000"},
+                                         {"ANN", "03-02-1990", " 1500"}}));
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"nox.dat"});
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 #include "base/clock.h"
 #include "base/text_rules.h"
-#include "records/records.h"
+#include "records/money.h"
 #include "tests/support/door_fixture.h"
 #include "tests/support/pty_door.h"
 

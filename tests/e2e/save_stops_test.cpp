@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "records/records.h"
+#include "records/player_file.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/fakes.h"
 #include "tests/support/other_user.h"
@@ -194,13 +194,9 @@ TEST_F(BbsDoor, ReadsStartedDuringAnInPlaceSaveWaitForIt) {
       3,
       [&] {
         load = std::async(std::launch::async, [&] {
-          testing::FakeConsole console;
-          testing::FakeSerial serial;
           testing::FakeClock clock;
-          Records reader(console, serial, clock);
-          const int number = testing::failureOf([&] { loadPlayerFile(reader); });
-          loaded = reader.table;
-          return number;
+          PlayerFile reader(door, clock);
+          return testing::failureOf([&] { loaded = reader.load("").table; });
         });
         const std::string here = "cd " + shellQuoted(door) + " && ";
         const auto noxman = [&](const std::string& args) {
@@ -223,8 +219,6 @@ TEST_F(BbsDoor, ReadsStartedDuringAnInPlaceSaveWaitForIt) {
         }
       }};
   testing::TracedEnd end;
-  // The load in this process reads nox.dat where it stands.
-  fs::current_path(door);
   try {
     end = testing::runTraced(run);
   } catch (const std::runtime_error& e) {
@@ -233,7 +227,6 @@ TEST_F(BbsDoor, ReadsStartedDuringAnInPlaceSaveWaitForIt) {
   ASSERT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0) << end.status;
   ASSERT_TRUE(load.valid()) << "the node never reached its third step";
   load.wait();
-  fs::current_path(dir.path());
   EXPECT_EQ(doneWhileHeld, std::vector<const char*>{}) << "read while the save stood half done";
   EXPECT_EQ(load.get(), 0);
   EXPECT_EQ(loaded.lastSlot, 4);

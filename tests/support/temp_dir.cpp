@@ -22,35 +22,42 @@ std::string bytesOf(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TempDir::TempDir() : previous_(std::filesystem::current_path()) {
+FreshDir::FreshDir() {
   std::random_device seed;
   auto base = std::filesystem::temp_directory_path();
   for (int attempt = 0; attempt < 100; ++attempt) {
     auto candidate = base / ("noxtest-" + std::to_string(seed()));
     if (std::filesystem::create_directory(candidate)) {
       path_ = candidate;
-      std::filesystem::current_path(path_);
       return;
     }
   }
   throw std::runtime_error("no temporary directory");
 }
 
-TempDir::~TempDir() {
+FreshDir::~FreshDir() {
   std::error_code ignored;
-  std::filesystem::current_path(previous_, ignored);
   std::filesystem::remove_all(path_, ignored);
 }
 
-void TempDir::write(const std::string& name, const std::string& bytes) const {
+TempDir::TempDir() : previous_(std::filesystem::current_path()) {
+  std::filesystem::current_path(path());
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::current_path(previous_, ignored);
+}
+
+void FreshDir::write(const std::string& name, const std::string& bytes) const {
   writeBytes(path_ / name, bytes);
 }
 
-std::string TempDir::read(const std::string& name) const {
+std::string FreshDir::read(const std::string& name) const {
   return bytesOf(path_ / name);
 }
 
-bool TempDir::exists(const std::string& name) const {
+bool FreshDir::exists(const std::string& name) const {
   return std::filesystem::exists(path_ / name);
 }
 

@@ -16,14 +16,15 @@ void writeBytes(const std::filesystem::path& path, const std::string& bytes);
 // The whole file; empty when it cannot be read.
 std::string bytesOf(const std::filesystem::path& path);
 
-// Makes a fresh temporary directory the working directory; goes back and
-// removes it at the end.
-class TempDir {
+// A fresh temporary directory, removed with everything in it at the end.
+// The working directory is left alone: tests that name their files from
+// path() may run in threads.
+class FreshDir {
  public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
+  FreshDir();
+  ~FreshDir();
+  FreshDir(const FreshDir&) = delete;
+  FreshDir& operator=(const FreshDir&) = delete;
   const std::filesystem::path& path() const { return path_; }
   // Writes a file in it with exactly these bytes.
   void write(const std::string& name, const std::string& bytes) const;
@@ -31,8 +32,18 @@ class TempDir {
   bool exists(const std::string& name) const;
 
  private:
-  std::filesystem::path previous_;
   std::filesystem::path path_;
+};
+
+// A FreshDir that is the working directory while it lives; the one before
+// comes back at the end.
+class TempDir : public FreshDir {
+ public:
+  TempDir();
+  ~TempDir();
+
+ private:
+  std::filesystem::path previous_;
 };
 
 }  // namespace nox::testing

@@ -1,10 +1,8 @@
-#include <string>
-#include <vector>
+#include "door/error_trap.h"
 
 #include "base/error_numbers.h"
-#include "files/text_file.h"
 #include "base/text_rules.h"
-#include "records/records.h"
+#include "files/text_file.h"
 #include "session/output.h"
 
 namespace nox {
@@ -51,11 +49,11 @@ std::vector<std::string> errorTrapTexts(int errorNumber) {
   return lines;
 }
 
-void errorTrap(Records& r, int errorNumber) {
-  for (const std::string& line : errorTrapTexts(errorNumber)) sendLineIn(r, Colour::plain, line);
+void errorTrap(Terminal& t, int errorNumber) {
+  for (const std::string& line : errorTrapTexts(errorNumber)) sendLineIn(t, Colour::plain, line);
   // A failure here is not trapped again: it ends the program.
-  appendLine(kErrorLogName, errorLogLine(errorNumber, r.clock.dateText(), r.clock.timeText()));
-  endVisit(r, exitFailure);
+  appendLine(kErrorLogName, errorLogLine(errorNumber, t.clock.dateText(), t.clock.timeText()));
+  endVisit(t, exitFailure);
 }
 
 }  // namespace nox

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "records/player_file.h"
+#include "records/player_file_text.h"
 #include "records/records_fixture.h"
 
 namespace nox {
@@ -12,19 +12,19 @@ using LoadTest = RecordsTest;
 
 TEST_F(LoadTest, ChampionAloneGivesAnEmptyTable) {
   givenFile({{"CHAMP ONE", "03-01-1990", " 5250"}});
-  loadPlayerFile(r);
+  r.load();
   EXPECT_EQ(r.table.lastSlot, 1);
   EXPECT_FALSE(r.table.tableFull);
   EXPECT_EQ(r.table.slot(1).name, "CHAMP ONE");
-  EXPECT_EQ(r.table.slot(1).scoreText, " 5250");
+  EXPECT_EQ(r.table.slot(1).score, 5250);
   EXPECT_TRUE(r.player.name.empty());
   EXPECT_EQ(r.player.slot, 0);
 }
 
 TEST_F(LoadTest, FindsTheCallerIgnoringCaseAndKeepsTheStoredForm) {
   givenPlayers({{"MARY", "03-10-1990", " 700"}, {"John Smith", "03-12-1990", " 1250.5"}});
-  r.state.userName = "john smith";
-  loadPlayerFile(r);
+  r.userName = "john smith";
+  r.load();
   EXPECT_EQ(r.player.name, "John Smith");
   EXPECT_EQ(r.player.previousDate, "03-12-1990");
   EXPECT_EQ(r.player.score, 1250);
@@ -37,7 +37,7 @@ TEST_F(LoadTest, LastMatchingRowWinsAndAllTakeToday) {
   givenPlayers({{"JOHN SMITH", "03-01-1990", " 100"},
                 {"x", "03-02-1990", " 5"},
                 {"john smith", "03-03-1990", "-40"}});
-  loadPlayerFile(r);
+  r.load();
   EXPECT_EQ(r.player.slot, 4);
   EXPECT_EQ(r.player.score, -40);
   EXPECT_EQ(r.player.previousDate, "03-03-1990");
@@ -47,7 +47,7 @@ TEST_F(LoadTest, LastMatchingRowWinsAndAllTakeToday) {
 
 TEST_F(LoadTest, ChampionRowIsNeverTheCaller) {
   givenFile({{"JOHN SMITH", "03-01-1990", " 5250"}});
-  loadPlayerFile(r);
+  r.load();
   EXPECT_TRUE(r.player.name.empty());
   EXPECT_EQ(r.table.slot(1).lastPlayed, "03-01-1990");
 }
@@ -55,28 +55,28 @@ TEST_F(LoadTest, ChampionRowIsNeverTheCaller) {
 TEST_F(LoadTest, UnquotedFieldsAreReadByPosition) {
   // Hand-written: no quotes, blanks after commas, two records on one line and
   // one record spread over three lines, blank lines and a DOS end mark.
-  writeBytes("nox.dat",
-             "CHAMP,03-01-1990, 5250\r\n\r\nANN,03-02-1990,-20,BOB, 03-03-1990 ,7\n"
-             "CARL\n03-04-1990\n 9\r\n\r\n\x1a junk after the end mark");
-  loadPlayerFile(r);
+  writeFile(
+      "CHAMP,03-01-1990, 5250\r\n\r\nANN,03-02-1990,-20,BOB, 03-03-1990 ,7\n"
+      "CARL\n03-04-1990\n 9\r\n\r\n\x1a junk after the end mark");
+  r.load();
   ASSERT_EQ(r.table.lastSlot, 4);
   EXPECT_EQ(r.table.slot(1).name, "CHAMP");
-  EXPECT_EQ(r.table.slot(2).scoreText, "-20");
+  EXPECT_EQ(r.table.slot(2).score, -20);
   EXPECT_EQ(r.table.slot(3).name, "BOB");
   EXPECT_EQ(r.table.slot(3).lastPlayed, "03-03-1990");
-  EXPECT_EQ(r.table.slot(3).scoreText, "7");
+  EXPECT_EQ(r.table.slot(3).score, 7);
   EXPECT_EQ(r.table.slot(4).name, "CARL");
-  EXPECT_EQ(r.table.slot(4).scoreText, "9");
+  EXPECT_EQ(r.table.slot(4).score, 9);
 }
 
 TEST_F(LoadTest, EmptyFieldsStayEmpty) {
-  writeBytes("nox.dat", "\"\",\"\",\"\"\r\n\"ANN\",,\r\n");
-  loadPlayerFile(r);
+  writeFile("\"\",\"\",\"\"\r\n\"ANN\",,\r\n");
+  r.load();
   ASSERT_EQ(r.table.lastSlot, 2);
   EXPECT_EQ(r.table.slot(1).name, "");
   EXPECT_EQ(r.table.slot(2).name, "ANN");
   EXPECT_EQ(r.table.slot(2).lastPlayed, "");
-  EXPECT_EQ(r.table.slot(2).scoreText, "");
+  EXPECT_EQ(r.table.slot(2).score, std::nullopt);
 }
 
 TEST_F(LoadTest, FullnessAndTheFiftyOneSlotLimit) {
@@ -88,8 +88,8 @@ TEST_F(LoadTest, FullnessAndTheFiftyOneSlotLimit) {
   // More than 50 player records: the ones after the 50th are not taken.
   for (const Case c : {Case{49, 50, false}, Case{50, 51, true}, Case{60, 51, true}}) {
     givenPlayers(numberedPlayers(c.players));
-    r.state.userName = "P55";
-    loadPlayerFile(r);
+    r.userName = "P55";
+    r.load();
     EXPECT_EQ(r.table.lastSlot, c.lastSlot) << c.players;
     EXPECT_EQ(r.table.tableFull, c.full) << c.players;
     EXPECT_EQ(r.table.slot(51).name, c.players >= 50 ? "P50" : "") << c.players;
@@ -98,15 +98,15 @@ TEST_F(LoadTest, FullnessAndTheFiftyOneSlotLimit) {
 }
 
 TEST_F(LoadTest, NamesAndFieldsAreMadeSafe) {
-  writeBytes("nox.dat",
-             "\"CHAMP\x1b[2J\",\"03-01-1990\",\" 5\"\r\n"
-             "JO\"HN\x07 SMITH,03-0\x1b"
-             "2-1990,\x1b[31m 77\r\n");
-  r.state.userName = "jo'hn smith";
-  loadPlayerFile(r);
+  writeFile(
+      "\"CHAMP\x1b[2J\",\"03-01-1990\",\" 5\"\r\n"
+      "JO\"HN\x07 SMITH,03-0\x1b"
+      "2-1990,\x1b[31m 77\r\n");
+  r.userName = "jo'hn smith";
+  r.load();
   EXPECT_EQ(r.table.slot(1).name, "CHAMP[2J");
   EXPECT_EQ(r.table.slot(2).name, "JO'HN SMITH");
-  EXPECT_EQ(r.table.slot(2).scoreText, " 0");  // the value of "[31m 77" is 0
+  EXPECT_EQ(r.table.slot(2).score, 0);  // the value of "[31m 77" is 0
   EXPECT_EQ(r.player.previousDate, "03-02-1990");
   EXPECT_EQ(r.player.slot, 2);
 }
@@ -126,13 +126,13 @@ TEST_F(LoadTest, BadFilesFailWithTheirNumbers) {
       {"the champion's line cut inside a quote", "\"C\",\"03-01-1990\",\" 5", 62},
   };
   for (const Case& c : cases) {
-    std::remove("nox.dat");
-    if (c.bytes != nullptr) writeBytes("nox.dat", c.bytes);
-    EXPECT_EQ(failureOf([&] { loadPlayerFile(r); }), c.number) << c.what;
+    std::remove(path(kPlayerFileName).c_str());
+    if (c.bytes != nullptr) writeFile(c.bytes);
+    EXPECT_EQ(failureOf([&] { r.load(); }), c.number) << c.what;
   }
   // NUL bytes over the champion's line leave nothing that says which month it is.
-  writeBytes("nox.dat", std::string(40, '\0') + "\r\n\"ANN\",\"03-01-1990\",\" 10\"\r\n");
-  EXPECT_EQ(failureOf([&] { loadPlayerFile(r); }), 62);
+  writeFile(std::string(40, '\0') + "\r\n\"ANN\",\"03-01-1990\",\" 10\"\r\n");
+  EXPECT_EQ(failureOf([&] { r.load(); }), 62);
 }
 
 // What a save stopped in the middle of its write, a crash or an older door
@@ -171,37 +171,36 @@ TEST_F(LoadTest, ADamagedFileKeepsEveryWholeRowAndSaysWhat) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    writeBytes("nox.dat", c.bytes);
+    writeFile(c.bytes);
     std::vector<std::string> told;
-    r.tellSysop = [&](const std::string& line) { told.push_back(line); };
+    tellSysop = [&](const std::string& line) { told.push_back(line); };
     r.table = PlayerTable{};
-    ASSERT_EQ(failureOf([&] { loadPlayerFile(r); }), 0);
+    ASSERT_EQ(failureOf([&] { r.load(); }), 0);
     std::vector<std::string> names;
     for (int s = 1; s <= r.table.lastSlot; ++s) names.push_back(r.table.slot(s).name);
     EXPECT_EQ(names, c.names);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0],
-              std::string("nox.dat read after a repair: ") + c.told + " (cut off, or NUL bytes)");
-    EXPECT_EQ(bytesOf("nox.dat"), c.bytes) << "a reader shares the lock and writes nothing";
+              r.file.path() + " read after a repair: " + c.told + " (cut off, or NUL bytes)");
+    EXPECT_EQ(fileBytes(), c.bytes) << "a reader shares the lock and writes nothing";
   }
 }
 
 // The first visit to hold the lock for writing writes the repaired file
 // back, so the next ones read it as it stands and nothing is told twice.
 TEST_F(LoadTest, TheAdmissionWritesARepairedFileBack) {
-  writeBytes("nox.dat",
-             playerFileText({{"C", "03-01-1990", " 5"}, {"JOHN SMITH", "03-02-1990", " 20"}}) +
-                 std::string(100, '\0'));
+  writeFile(playerFileText({{"C", "03-01-1990", " 5"}, {"JOHN SMITH", "03-02-1990", " 20"}}) +
+            std::string(100, '\0'));
   std::vector<std::string> told;
-  r.tellSysop = [&](const std::string& line) { told.push_back(line); };
-  loadPlayerFile(r);
-  admitPlayer(r);
-  EXPECT_EQ(bytesOf("nox.dat"),
+  tellSysop = [&](const std::string& line) { told.push_back(line); };
+  r.load();
+  r.admit();
+  EXPECT_EQ(fileBytes(),
             playerFileText({{"C", "03-01-1990", " 5"}, {"JOHN SMITH", "03-02-1990", " 20"}}));
   ASSERT_EQ(told.size(), 2u);
-  EXPECT_TRUE(told[1].starts_with("nox.dat repaired and written back: 2 whole rows kept"))
+  EXPECT_TRUE(told[1].starts_with(r.file.path() + " repaired and written back: 2 whole rows kept"))
       << told[1];
-  loadPlayerFile(r);
+  r.load();
   EXPECT_EQ(told.size(), 2u);
 }
 
@@ -210,10 +209,10 @@ TEST_F(LoadTest, GarbageNeverCrashes) {
   for (int round = 0; round < 200; ++round) {
     std::string bytes(gen() % 300, '\0');
     for (char& c : bytes) c = static_cast<char>(gen() % 256);
-    writeBytes("nox.dat", bytes);
+    writeFile(bytes);
     r.table = PlayerTable{};
     r.player = CurrentPlayer{};
-    const int number = failureOf([&] { loadPlayerFile(r); });
+    const int number = failureOf([&] { r.load(); });
     if (number != 0) {
       EXPECT_EQ(number, 62);
       continue;
@@ -221,8 +220,8 @@ TEST_F(LoadTest, GarbageNeverCrashes) {
     ASSERT_GE(r.table.lastSlot, 1);
     ASSERT_LE(r.table.lastSlot, 51);
     for (int s = 1; s <= r.table.lastSlot; ++s) {
-      for (const std::string* f :
-           {&r.table.slot(s).name, &r.table.slot(s).lastPlayed, &r.table.slot(s).scoreText}) {
+      std::string score = scoreText(r.table.slot(s).score);
+      for (const std::string* f : {&r.table.slot(s).name, &r.table.slot(s).lastPlayed, &score}) {
         for (char c : *f) {
           const auto byte = static_cast<unsigned char>(c);
           ASSERT_TRUE(byte >= 32 && byte != 127 && c != '"') << "round " << round;
@@ -244,17 +243,48 @@ TEST(ScoreValue, BlanksASignAndDigitsOnly) {
   EXPECT_LT(scoreValue("-" + digits), -1'000'000'000'000LL);
 }
 
+// The table holds numbers; a text is read once, where the file is read, and
+// written as the Number text. Texts the door writes come back byte for byte;
+// a hand-edited one is written in that form by the next save.
+TEST(ScoreText, TheFileEdgeOfAScore) {
+  struct Case {
+    std::string_view text;
+    std::optional<std::int32_t> score;
+    std::string_view written;
+  };
+  const Case cases[] = {
+      {" 1000", 1000, " 1000"},
+      {"-250", -250, "-250"},
+      {" 0", 0, " 0"},
+      {" 2147483647", 2147483647, " 2147483647"},
+      {"-2147483648", -2147483647 - 1, "-2147483648"},
+      {"", std::nullopt, ""},
+      {"   ", std::nullopt, ""},
+      {" 12.6", 12, " 12"},
+      {"+5", 5, " 5"},
+      {"  7", 7, " 7"},
+      {"7", 7, " 7"},
+      {"abc", 0, " 0"},
+      {"99999999999", 2147483647, " 2147483647"},
+      {"-99999999999", -2147483647 - 1, "-2147483648"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(scoreOfText(c.text), c.score) << '"' << c.text << '"';
+    EXPECT_EQ(scoreText(scoreOfText(c.text)), c.written) << '"' << c.text << '"';
+  }
+}
+
 TEST_F(LoadTest, ADecimalPointEndsTheStoredScore) {
   givenPlayers({{"JOHN SMITH", "03-12-1990", " 12.6"}, {"HUGE", "03-12-1990", "99999999999"}});
-  loadPlayerFile(r);
+  r.load();
   EXPECT_EQ(r.player.score, 12);
-  r.state.userName = "HUGE";
-  loadPlayerFile(r);
+  r.userName = "HUGE";
+  r.load();
   EXPECT_EQ(r.player.score, 2147483647) << "a score beyond 32 bits is held at the limit";
 }
 
 TEST(RecordLine, QuotesEveryField) {
-  EXPECT_EQ(recordLine({"JOHN SMITH", "01-15-1990", " 1250"}),
+  EXPECT_EQ(recordLine({"JOHN SMITH", "01-15-1990", 1250}),
             "\"JOHN SMITH\",\"01-15-1990\",\" 1250\"");
   EXPECT_EQ(recordLine({}), "\"\",\"\",\"\"");
 }

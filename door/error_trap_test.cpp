@@ -1,8 +1,13 @@
+#include "door/error_trap.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "records/records_fixture.h"
+#include "game/player_screens.h"
+#include "session/terminal_fixture.h"
+#include "tests/support/failure_of.h"
+#include "tests/support/temp_dir.h"
 
 namespace nox {
 namespace {
@@ -24,7 +29,15 @@ TEST(ErrorLogLine, DateStartsInColumn29) {
   }
 }
 
-using ErrorTrapTest = RecordsTest;
+// nox.Err is written where the door runs.
+class ErrorTrapTest : public ::testing::Test {
+ protected:
+  testing::TempDir dir;
+  testing::FakeRun<Game> fx;
+  Game& r = fx.door;
+  testing::FakeConsole& console = fx.console;
+  testing::FakeClock& clock = fx.clock;
+};
 
 TEST_F(ErrorTrapTest, NamedFailuresGetTheirOwnFirstLine) {
   struct Case {
@@ -56,7 +69,7 @@ TEST_F(ErrorTrapTest, NamedFailuresGetTheirOwnFirstLine) {
 }
 
 TEST_F(ErrorTrapTest, EachFailureAppendsOneLine) {
-  writeBytes("nox.Err", "kept from before\r\n");
+  dir.write("nox.Err", "kept from before\r\n");
   const std::string times[] = {"08:00:00", "09:30:15", "23:59:59"};
   const int numbers[] = {53, 62, 70};
   std::string expected = "kept from before\r\n";
@@ -65,23 +78,23 @@ TEST_F(ErrorTrapTest, EachFailureAppendsOneLine) {
     EXPECT_THROW(errorTrap(r, numbers[i]), VisitEnded);
     expected += errorLogLine(numbers[i], "03-15-1990", times[i]) + "\r\n";
   }
-  EXPECT_EQ(bytesOf("nox.Err"), expected);
+  EXPECT_EQ(dir.read("nox.Err"), expected);
 }
 
 TEST_F(ErrorTrapTest, MissingPlayerFileIsReportedAndLeftAlone) {
-  const int number = failureOf([&] { loadPlayerFile(r); });
+  const int number = testing::failureOf([&] { loadPlayerFile(r); });
   EXPECT_EQ(number, 53);
   EXPECT_THROW(errorTrap(r, number), VisitEnded);
   EXPECT_EQ(console.row(1), "File not found");
   EXPECT_EQ(console.row(3), "Error  53");
   EXPECT_FALSE(std::filesystem::exists("nox.dat"));
-  EXPECT_EQ(bytesOf("nox.Err"), "NOXMAN ERROR 53             on 03-15-1990 at 21:05:07\r\n");
+  EXPECT_EQ(dir.read("nox.Err"), "NOXMAN ERROR 53             on 03-15-1990 at 21:05:07\r\n");
 }
 
 // A log that cannot be written is not trapped again: the failure escapes.
 TEST_F(ErrorTrapTest, UnwritableLogEscapesTheTrap) {
   std::filesystem::create_directory("nox.Err");
-  EXPECT_NE(failureOf([&] { errorTrap(r, 61); }), 0);
+  EXPECT_NE(testing::failureOf([&] { errorTrap(r, 61); }), 0);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-#include "base/text_rules.h"
-#include "records/records.h"
+#include "game/score_board.h"
+
+#include "records/money.h"
 #include "records/report_text.h"
+#include "records/saving.h"
 #include "session/output.h"
 #include "session/screen_text.h"
 
@@ -26,7 +28,7 @@ std::string boardRow(int place, const PlayerEntry& row) {
   line += std::to_string(place);
   line += ". ";
   line += leftInColumn(row.name, 25);
-  line += rightInColumn(row.name.empty() ? std::string() : formatMoney(row.scoreText), 11);
+  line += rightInColumn(row.name.empty() ? std::string() : formatMoney(row.score), 11);
   line += "        ";
   line += row.lastPlayed;
   return line;
@@ -42,21 +44,21 @@ std::vector<std::string> scoreBoardText(PlayerTable& table) {
   return lines;
 }
 
-void showScoreBoard(Records& r) {
-  rankPlayers(r.table);
-  clearBoth(r);
-  drawRows(r, kScoreBoardHeader);
+void showScoreBoard(Game& g) {
+  rankPlayers(g.table);
+  clearBoth(g);
+  drawRows(g, kScoreBoardHeader);
   int onPage = 0;
-  for (int s = 2; s <= r.table.lastSlot; ++s) {
-    sendLineIn(r, Colour::white, boardRow(s - 1, r.table.slot(s)));
+  for (int s = 2; s <= g.table.lastSlot; ++s) {
+    sendLineIn(g, Colour::white, boardRow(s - 1, g.table.slot(s)));
     if (++onPage == kRowsPerPage) {
       onPage = 0;
-      sendLine(r);
-      pausePrompt(r);
+      sendLine(g);
+      pausePrompt(g);
     }
   }
-  sendLine(r);
-  pausePrompt(r);
+  sendLine(g);
+  pausePrompt(g);
 }
 
 }  // namespace nox

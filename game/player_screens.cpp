@@ -1,0 +1,88 @@
+#include "game/player_screens.h"
+
+#include <optional>
+
+#include "files/config_lines.h"
+#include "session/output.h"
+#include "session/screen_text.h"
+
+namespace nox {
+namespace {
+
+constexpr Row kNoRoomScreen[] = {
+    line({}),
+    line({paint::cyan("                    Sorry, there is no room available in"),
+          paint::cyan("this game at the time.")}),
+    line({}),
+    line({paint::yellow("                    Try again later...")}),
+};
+
+constexpr Row kOncePerDayScreen[] = {
+    line({}),
+    line({paint::white("                        You can only play this NOX door")}),
+    line({paint::white("                        once a day...")}),
+};
+
+constexpr Row kBeatenLastTimeScreen[] = {
+    line({}),
+    line({paint::white("                    Last time on you"),
+          paint::red("  got whipped by the Joker!")}),
+    line({}),
+    line({paint::white("                    Better luck this time!.")}),
+    line({}),
+    line({}),
+};
+
+void keep(Game& g, LoadedTable loaded) {
+  g.table = std::move(loaded.table);
+  g.player = std::move(loaded.player);
+}
+
+}  // namespace
+
+void loadPlayerFile(Game& g) {
+  keep(g, g.playerFile.load(g.state.userName));
+}
+
+void monthRollover(Game& g) {
+  if (auto fresh = g.playerFile.rollOver(g.table, g.state.userName)) keep(g, std::move(*fresh));
+}
+
+void refuseOncePerDay(Terminal& t) {
+  drawRows(t, kOncePerDayScreen);
+  endVisit(t, exitOncePerDay);
+}
+
+void admitPlayer(Game& g) {
+  AdmissionResult result = g.playerFile.admit(g.state.userName, playLimitOf(g.state.playLimit));
+  keep(g, {std::move(result.table), std::move(result.player)});
+  switch (result.admission) {
+    case Admission::noRoom:
+      drawRows(g, kNoRoomScreen);
+      endVisit(g, exitNoRoom);
+    case Admission::created:
+      sendLine(g);
+      return;
+    case Admission::oncePerDay:
+      refuseOncePerDay(g);
+    case Admission::beatenLastTime:
+      clearBoth(g);
+      drawRows(g, kBeatenLastTimeScreen);
+      pausePrompt(g);
+      return;
+    case Admission::admitted:
+      return;
+  }
+}
+
+void saveRecords(Game& g) {
+  sendLine(g);
+  sendLineIn(g, Colour::white, "                         Updating Records...");
+  std::optional<BulletinPaths> bulletins;
+  if (!localCommandLine(g.state)) {
+    bulletins = BulletinPaths{g.state.colorBulletinPath, g.state.monoBulletinPath};
+  }
+  g.table = g.playerFile.save(g.state.userName, g.player, bulletins);
+}
+
+}  // namespace nox
