@@ -49,7 +49,7 @@ std::vector<std::string> errorTrapTexts(int errorNumber) {
   return lines;
 }
 
-void errorTrap(Terminal& t, int errorNumber) {
+void errorTrap(Session& t, int errorNumber) {
   for (const std::string& line : errorTrapTexts(errorNumber)) sendLineIn(t, Colour::plain, line);
   // A failure here is not trapped again: it ends the program.
   appendLine(kErrorLogName, errorLogLine(errorNumber, t.clock.dateText(), t.clock.timeText()));

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "session/terminal.h"
+#include "session/session.h"
 
 namespace nox {
 
@@ -13,7 +13,7 @@ inline constexpr const char* kErrorLogName = "nox.Err";
 
 // Shows the failure in the current colour, appends its line to "nox.Err",
 // then ends the visit with exitFailure. A failure here is not trapped again.
-[[noreturn]] void errorTrap(Terminal& t, int errorNumber);
+[[noreturn]] void errorTrap(Session& t, int errorNumber);
 // The lines errorTrap shows for a failure, without line ends.
 std::vector<std::string> errorTrapTexts(int errorNumber);
 // The line errorTrap appends to "nox.Err"; the date starts in column 29.

@@ -4,15 +4,15 @@
 
 namespace nox {
 
-// After a carrier loss the port is closed and the exit reason says it.
-bool callerGone(const Terminal& t) {
-  return hangupSignalled() || t.state.exitReason == exitCarrierLost ||
-         (!t.state.localMode && t.serial.serialCarrierLost() != 0);
+// After a carrier loss the port is closed, and the session says so.
+bool callerGone(const Session& s) {
+  return hangupSignalled() || s.carrierLost || s.state.exitReason == exitCarrierLost ||
+         (lineInUse(s) && s.serial.serialCarrierLost() != 0);
 }
 
 Game::Game(Console& c, SerialDriver& s, Clock& k, Random& rnd,
            const std::filesystem::path& doorDirectory)
-    : Terminal(c, s, k),
+    : Session(c, s, k),
       random(rnd),
       playerFile(doorDirectory, k,
                  {[this] { return callerGone(*this); },

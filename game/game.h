@@ -7,11 +7,11 @@
 #include "base/random.h"
 #include "records/player_file.h"
 #include "records/player_table.h"
-#include "session/terminal.h"
+#include "session/session.h"
 
 namespace nox {
 
-struct Game : Terminal {
+struct Game : Session {
   // doorDirectory holds nox.dat; empty for the directory the door runs in.
   Game(Console& c, SerialDriver& s, Clock& k, Random& rnd,
        const std::filesystem::path& doorDirectory = {});
@@ -25,7 +25,7 @@ struct Game : Terminal {
 };
 
 // The caller is gone: hung up, lost, or the door was told to stop.
-bool callerGone(const Terminal& t);
+bool callerGone(const Session& s);
 
 // The front of every visit; never returns normally (it ends with VisitEnded).
 void titleSequence(Game& g);

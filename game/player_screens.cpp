@@ -48,7 +48,7 @@ void monthRollover(Game& g) {
   if (auto fresh = g.playerFile.rollOver(g.table, g.state.userName)) keep(g, std::move(*fresh));
 }
 
-void refuseOncePerDay(Terminal& t) {
+void refuseOncePerDay(Session& t) {
   drawRows(t, kOncePerDayScreen);
   endVisit(t, exitOncePerDay);
 }

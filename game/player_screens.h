@@ -15,7 +15,7 @@ void monthRollover(Game& g);
 // a player beaten last time starts again after a screen and a pause.
 void admitPlayer(Game& g);
 // The once-a-day screen, then the visit ends with exitOncePerDay.
-[[noreturn]] void refuseOncePerDay(Terminal& t);
+[[noreturn]] void refuseOncePerDay(Session& t);
 // Saves the visit's row and, unless the door was started with LOCAL, both
 // bulletins under the same hold of the lock; the game keeps the table saved.
 void saveRecords(Game& g);

@@ -110,8 +110,11 @@ TEST_F(PlayerScreensTest, TheCallerIsGoneOnceTheLineSaysSo) {
   EXPECT_FALSE(callerGone(g));
   fx.serial.dropCarrier();
   EXPECT_TRUE(callerGone(g));
-  g.state.localMode = true;  // the port is closed after a carrier loss
+  g.state.localMode = true;  // played at the console: no line to lose
   EXPECT_FALSE(callerGone(g));
+  g.carrierLost = true;  // the port closed once the loss was seen
+  EXPECT_TRUE(callerGone(g));
+  g.carrierLost = false;
   g.state.exitReason = exitCarrierLost;
   EXPECT_TRUE(callerGone(g));
 }
