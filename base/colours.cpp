@@ -1,17 +1,6 @@
 #include "base/colours.h"
 
-#include <array>
-
 namespace nox {
-
-AnsiColour ansiColourOf(int pcColour) {
-  static constexpr std::array<AnsiColour, 8> kHues = {
-      AnsiColour::black, AnsiColour::blue,    AnsiColour::green,  AnsiColour::cyan,
-      AnsiColour::red,   AnsiColour::magenta, AnsiColour::yellow, AnsiColour::white,
-  };
-  return kHues[static_cast<std::size_t>(pcColour & 7)];
-}
-
 namespace ansi {
 
 std::string sgr(std::initializer_list<int> parameters) {
@@ -29,11 +18,5 @@ std::string cursorRight(int count) {
 }
 
 }  // namespace ansi
-
-std::string pcColourCode(int foreground, int background) {
-  return ansi::sgr({foreground >= pcDarkGrey ? ansi::bold : ansi::reset,
-                    ansi::foreground(ansiColourOf(foreground)),
-                    ansi::background(ansiColourOf(background))});
-}
 
 }  // namespace nox

@@ -24,10 +24,12 @@ constexpr CodeCase kCodes[] = {
 
 TEST(Colours, PcColourCodesByHueAndBrightness) {
   for (const CodeCase& c : kCodes) {
-    EXPECT_EQ(pcColourCode(c.foreground, c.background), c.code)
+    EXPECT_EQ(pcColourCode(c.foreground, c.background).view(), c.code)
         << "foreground " << c.foreground << " on " << c.background;
   }
 }
+
+static_assert(pcColourCode(pcWhite, pcBlack).view() == "\x1b[1;37;40m", "usable in tables");
 
 TEST(Colours, EscapesAreBuiltFromTheirParameters) {
   using namespace ansi;

@@ -1,5 +1,6 @@
 #include "session/output.h"
 
+#include "base/colours.h"
 #include "session/guards.h"
 #include "session/input.h"
 
@@ -9,15 +10,19 @@ namespace {
 struct ColourRow {
   Colour colour;
   int localColour;
-  std::string_view code;  // sent in front of the fragment once ANSI is on
+  ColourCode code;  // sent in front of the fragment once ANSI is on
 };
 
+constexpr ColourRow colourRow(Colour colour, int localColour) {
+  return {colour, localColour, pcColourCode(localColour, pcBlack)};
+}
+
 constexpr ColourRow kColours[] = {
-    {Colour::green, pcLightGreen, "\x1b[1;32;40m"}, {Colour::cyan, pcLightCyan, "\x1b[1;36;40m"},
-    {Colour::red, pcLightRed, "\x1b[1;31;40m"},     {Colour::yellow, pcYellow, "\x1b[1;33;40m"},
-    {Colour::white, pcWhite, "\x1b[1;37;40m"},
+    colourRow(Colour::green, pcLightGreen), colourRow(Colour::cyan, pcLightCyan),
+    colourRow(Colour::red, pcLightRed),     colourRow(Colour::yellow, pcYellow),
+    colourRow(Colour::white, pcWhite),
 };
-constexpr std::string_view kClearCode = "\x1b[2J\x1b[H";
+constexpr std::string_view kClearCode = ansi::clearScreen;
 
 // The fragment after its code is chosen: on the screen, past the carrier
 // check, then to the caller.
@@ -52,7 +57,7 @@ void sendColored(Session& s, int localColour, std::string_view code, std::string
 void send(Session& s, Colour colour, std::string_view text) {
   for (const ColourRow& row : kColours) {
     if (row.colour == colour) {
-      sendColored(s, row.localColour, s.ansi ? row.code : std::string_view(), text);
+      sendColored(s, row.localColour, s.ansi ? row.code.view() : std::string_view(), text);
       return;
     }
   }

@@ -127,10 +127,10 @@ class Screen {
   Screen(std::ostream& out, bool ansi) : out_(out), ansi_(ansi) {}
 
   void clear() {
-    if (ansi_) out_ << ansi::eraseDisplay << ansi::cursorHome;
+    if (ansi_) out_ << ansi::clearScreen;
   }
   void colour(int c) {
-    if (ansi_ && c != keep) out_ << pcColourCode(c, pcBlack);
+    if (ansi_ && c != keep) out_ << pcColourCode(c, pcBlack).view();
   }
   // Leaves the terminal in its own colours for whatever runs next.
   void restore() {
