@@ -106,7 +106,7 @@ void checkBoardType(Findings& f, DoorState& s) {
     f.fail("BOARD.TXT: " + failureText(failure));
     return;
   }
-  const std::string layout(dropFileLayoutName(s.bbsType));
+  const std::string layout(dropFileLayoutName(s.dropLayout));
   if (!fileExists("BOARD.TXT")) {
     f.ok("BOARD.TXT: none - WILDCAT, the drop file is read as " + layout);
   } else if (s.bbsType == "WILDCAT" || namesALayout(s.bbsType)) {
@@ -174,14 +174,14 @@ void checkDropFacts(Findings& f, const DoorState& s, std::string_view layout) {
     f.fail("drop file: " + std::to_string(s.minutesLeft) +
            " minutes - the visit would end at its first minute");
   }
-  if (!colourGraphicsMode(s) && !monoGraphicsMode(s)) {
+  if (s.graphics == Graphics::other) {
     f.warn("drop file: graphics " + quotedText(s.graphicsMode) +
            " is neither COLOR nor MONO - plain " + "text for the caller");
   }
 }
 
 void checkDropFile(Findings& f, DoorState& s) {
-  const std::string layout(dropFileLayoutName(s.bbsType));
+  const std::string layout(dropFileLayoutName(s.dropLayout));
   if (s.dropFilePath.empty()) return;
   if (!fileExists(s.dropFilePath)) {
     f.warn("drop file " + quotedText(wholePath(s.dropFilePath)) +

@@ -5,6 +5,7 @@
 
 #include "base/door_failure.h"
 #include "base/text_rules.h"
+#include "door/drop_file.h"
 #include "files/text_file.h"
 
 namespace nox {
@@ -60,11 +61,11 @@ void readConfiguration(DoorState& s) {
 
 void readBoardType(DoorState& s) {
   if (!fileExists("BOARD.TXT")) {
-    s.bbsType = "WILDCAT";
+    setBoardType(s, "WILDCAT");
     return;
   }
   const std::vector<std::string> lines = readLines("BOARD.TXT");
-  s.bbsType = lines.empty() ? std::string() : upperCase(lines.front());
+  setBoardType(s, lines.empty() ? std::string() : upperCase(lines.front()));
 }
 
 std::string portFileName(int port) {

@@ -81,18 +81,20 @@ TEST_F(ConfigTest, BoardTypeWord) {
   struct Case {
     const char* contents;  // nullptr: no file
     const char* bbsType;
+    DropLayout layout;
   };
   const Case cases[] = {
-      {nullptr, "WILDCAT"},
-      {"gap\r\n", "GAP"},
-      {" GAP\r\n", " GAP"},
-      {"GAP \r\n", "GAP "},
-      {"PCBOARD\r\n", "PCBOARD"},
-      {"qbbs\r\n", "QBBS"},
-      {"", ""},
-      {"\r\nPCB\r\n", ""},
-      {"Spitfire\nGAP\n", "SPITFIRE"},
-      {"pcb", "PCB"},
+      {nullptr, "WILDCAT", DropLayout::callinfo},
+      {"gap\r\n", "GAP", DropLayout::doorSys},
+      {" GAP\r\n", " GAP", DropLayout::callinfo},
+      {"GAP \r\n", "GAP ", DropLayout::callinfo},
+      {"PCBOARD\r\n", "PCBOARD", DropLayout::callinfo},
+      {"qbbs\r\n", "QBBS", DropLayout::dorinfo},
+      {"", "", DropLayout::callinfo},
+      {"\r\nPCB\r\n", "", DropLayout::callinfo},
+      {"Spitfire\nGAP\n", "SPITFIRE", DropLayout::sfdoors},
+      {"pcb", "PCB", DropLayout::pcboard},
+      {"door32\r\n", "DOOR32", DropLayout::door32},
   };
   for (const Case& c : cases) {
     std::remove("board.txt");
@@ -100,6 +102,7 @@ TEST_F(ConfigTest, BoardTypeWord) {
     DoorState s;
     readBoardType(s);
     EXPECT_EQ(s.bbsType, c.bbsType) << (c.contents ? c.contents : "(no file)");
+    EXPECT_EQ(s.dropLayout, c.layout) << (c.contents ? c.contents : "(no file)");
   }
 }
 

@@ -15,7 +15,6 @@ namespace nox {
 namespace {
 
 constexpr std::size_t kPcboardRecordSize = 128;
-constexpr std::string_view kDoor32Word = "DOOR32";
 constexpr int kCommSerial = 1;
 constexpr int kCommTelnet = 2;
 
@@ -181,42 +180,61 @@ DropFacts readPcboard(const std::string& path) {
 }
 
 struct Layout {
-  std::string_view bbsType;
+  DropLayout layout;
+  std::string_view bbsType;  // the word that selects it; empty: every other word
   std::string_view name;
   DropFacts (*read)(const std::string& path);
 };
 
 constexpr Layout kLayouts[] = {
-    {"QBBS", "DORINFOx.DEF", readDorinfo},   {"SPITFIRE", "SFDOORS.DAT", readSfdoors},
-    {"GAP", "DOOR.SYS", readDoorSys},        {"PCB", "PCBOARD.SYS", readPcboard},
-    {kDoor32Word, "DOOR32.SYS", readDoor32},
+    {DropLayout::callinfo, "", "CALLINFO.BBS", readCallinfo},
+    {DropLayout::dorinfo, "QBBS", "DORINFOx.DEF", readDorinfo},
+    {DropLayout::sfdoors, "SPITFIRE", "SFDOORS.DAT", readSfdoors},
+    {DropLayout::doorSys, "GAP", "DOOR.SYS", readDoorSys},
+    {DropLayout::pcboard, "PCB", "PCBOARD.SYS", readPcboard},
+    {DropLayout::door32, "DOOR32", "DOOR32.SYS", readDoor32},
 };
 
-// Every other word reads CALLINFO.BBS.
-constexpr Layout kDefaultLayout = {"", "CALLINFO.BBS", readCallinfo};
-
-const Layout& layoutFor(std::string_view bbsType) {
-  for (const Layout& layout : kLayouts) {
-    if (layout.bbsType == bbsType) return layout;
+constexpr bool inLayoutOrder() {
+  for (std::size_t i = 0; i < std::size(kLayouts); ++i) {
+    if (static_cast<std::size_t>(kLayouts[i].layout) != i) return false;
   }
-  return kDefaultLayout;
+  return true;
+}
+static_assert(inLayoutOrder(), "kLayouts follows DropLayout");
+
+const Layout& layoutRow(DropLayout layout) {
+  return kLayouts[static_cast<std::size_t>(layout)];
 }
 
 }  // namespace
 
-std::string_view dropFileLayoutName(std::string_view bbsType) {
-  return layoutFor(bbsType).name;
+DropLayout dropLayoutOf(std::string_view bbsType) {
+  for (const Layout& row : kLayouts) {
+    if (!row.bbsType.empty() && row.bbsType == bbsType) return row.layout;
+  }
+  return DropLayout::callinfo;
+}
+
+void setBoardType(DoorState& s, std::string bbsType) {
+  s.dropLayout = dropLayoutOf(bbsType);
+  s.bbsType = std::move(bbsType);
+}
+
+std::string_view dropFileLayoutName(DropLayout layout) {
+  return layoutRow(layout).name;
 }
 
 bool namesALayout(std::string_view bbsType) {
-  return &layoutFor(bbsType) != &kDefaultLayout;
+  return dropLayoutOf(bbsType) != DropLayout::callinfo;
 }
 
 void readDropFile(DoorState& s) {
-  const DropFacts f = layoutFor(s.bbsType).read(s.dropFilePath);
+  const DropFacts f = layoutRow(s.dropLayout).read(s.dropFilePath);
   s.userName = makeNameSafe(f.name);
   s.minutesLeft = f.minutes;
   s.graphicsMode = f.graphics;
+  s.graphics = graphicsOf(f.graphics);
   s.commType = f.commType;
   s.commHandle = f.commHandle;
   s.nodeText = f.node;
@@ -231,7 +249,7 @@ void readDropFile(DoorState& s) {
 }
 
 void offerDropFileLine(const DoorState& s, SerialDriver& serial) {
-  if (s.bbsType != kDoor32Word) return;
+  if (s.dropLayout != DropLayout::door32) return;
   const bool named = s.commType == kCommSerial || s.commType == kCommTelnet;
   serial.serialOfferHandle(named ? s.commHandle : -1, s.commType == kCommTelnet);
 }

@@ -7,13 +7,18 @@
 
 namespace nox {
 
-// Reads dropFilePath in the layout bbsType selects; fills userName (made
-// safe), minutesLeft, graphicsMode, portText, connectLabel and localMode,
-// for DOOR32.SYS commType and commHandle, and nodeText where the layout
-// has a node (DOOR32.SYS, DOOR.SYS, DORINFOn.DEF).
+// Reads dropFilePath in dropLayout; fills userName (made safe), minutesLeft,
+// graphicsMode and graphics, portText, connectLabel and localMode, for
+// DOOR32.SYS commType and commHandle, and nodeText where the layout has a
+// node (DOOR32.SYS, DOOR.SYS, DORINFOn.DEF).
 void readDropFile(DoorState& s);
-// The layout bbsType selects, as the BBS names its file: "DOOR.SYS", ...
-std::string_view dropFileLayoutName(std::string_view bbsType);
+// The layout a BBS type word selects: "QBBS" DORINFOx.DEF, "SPITFIRE",
+// "GAP", "PCB", "DOOR32"; any other word CALLINFO.BBS.
+DropLayout dropLayoutOf(std::string_view bbsType);
+// bbsType and the layout it selects.
+void setBoardType(DoorState& s, std::string bbsType);
+// As the BBS names the layout's file: "DOOR.SYS", "DORINFOx.DEF", ...
+std::string_view dropFileLayoutName(DropLayout layout);
 // True for the BBS type words that name a layout of their own.
 bool namesALayout(std::string_view bbsType);
 

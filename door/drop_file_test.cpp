@@ -47,7 +47,7 @@ class DropFileTest : public ::testing::Test {
                  const std::string& askedName = "") {
     dir.write(fileName, bytes);
     DoorState s;
-    s.bbsType = bbsType;
+    setBoardType(s, bbsType);
     s.dropFilePath = askedName.empty() ? fileName : askedName;
     readDropFile(s);
     std::filesystem::remove(fileName);
@@ -435,7 +435,7 @@ TEST(OfferDropFileLine, ByCommType) {
   };
   for (const OfferCase& c : cases) {
     DoorState s;
-    s.bbsType = c.bbsType;
+    setBoardType(s, c.bbsType);
     s.commType = c.commType;
     s.commHandle = 9;
     testing::FakeSerial serial;
@@ -448,7 +448,7 @@ TEST(OfferDropFileLine, ByCommType) {
 
 TEST_F(DropFileTest, PcboardMissingOrShortFailsAndIsNeverCreated) {
   DoorState s;
-  s.bbsType = "PCB";
+  setBoardType(s, "PCB");
   s.dropFilePath = "PCBOARD.SYS";
   try {
     readDropFile(s);
@@ -470,7 +470,7 @@ TEST_F(DropFileTest, PcboardMissingOrShortFailsAndIsNeverCreated) {
 TEST_F(DropFileTest, MissingTextFileIsFileNotFound) {
   for (const char* type : {"WILDCAT", "GAP", "SPITFIRE", "QBBS", "DOOR32"}) {
     DoorState s;
-    s.bbsType = type;
+    setBoardType(s, type);
     s.dropFilePath = "absent.bbs";
     try {
       readDropFile(s);
@@ -505,7 +505,7 @@ TEST_F(DropFileTest, FileNameInAnyLetterCase) {
 TEST_F(DropFileTest, RemoteLogonLeavesLocalModeAlone) {
   dir.write("DOOR.SYS", textFile(doorSys("COM1:", "GR"), 20));
   DoorState s;
-  s.bbsType = "GAP";
+  setBoardType(s, "GAP");
   s.dropFilePath = "DOOR.SYS";
   s.localMode = true;
   readDropFile(s);

@@ -50,6 +50,7 @@ TEST_F(RunTest, LocalInSmallLettersTakesTheLocalDefaults) {
   EXPECT_EQ(s.bbsType, "LOCAL");
   EXPECT_EQ(s.playLimit, "U");
   EXPECT_EQ(s.graphicsMode, "COLOR");
+  EXPECT_EQ(s.graphics, Graphics::colour);
   EXPECT_EQ(s.connectLabel, "Local");
   EXPECT_TRUE(console.attached);
   EXPECT_EQ(serial.openCount, 0);  // no port in LOCAL mode

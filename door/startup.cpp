@@ -35,8 +35,9 @@ void takeLocalDefaults(DoorState& s) {
   s.userName = "SYSOP";
   s.connectLabel = "Local";
   s.portText = "0";
-  s.bbsType = localText;
+  setBoardType(s, std::string(localText));
   s.graphicsMode = colorGraphics;
+  s.graphics = Graphics::colour;
   s.minutesLeft = 999;
   s.bbsName = "DOS";
   s.playLimit = "U";
@@ -45,8 +46,8 @@ void takeLocalDefaults(DoorState& s) {
 void remoteSetUp(Door& d) {
   DoorState& s = d.state;
   applyPortFiles(s);
-  if (colourGraphicsMode(s)) enableAnsi(d);
-  if (monoGraphicsMode(s)) disableAnsi(d);
+  if (s.graphics == Graphics::colour) enableAnsi(d);
+  if (s.graphics == Graphics::mono) disableAnsi(d);
   offerDropFileLine(s, d.serial);
   // Speed 0 keeps whatever rate and framing the BBS left on the line.
   d.serial.serialOpen(s.portNumber, s.portIrq, 0, 0, 0, flowBoth);
@@ -89,7 +90,7 @@ void attachLocalConsole(Door& d) {
 void chooseCallerCharset(Door& d) {
   const DoorState& s = d.state;
   if (d.charset == Charset::cp437 || s.localMode || s.portNumber == 0) return;
-  if (!colourGraphicsMode(s)) return;
+  if (s.graphics != Graphics::colour) return;
   const bool utf8 = d.charset == Charset::utf8 || probeUtf8Terminal(d.callerLine, d.clock);
   d.callerLine.setUtf8(utf8);
   if (d.charset == Charset::detect) {

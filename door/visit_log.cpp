@@ -123,7 +123,7 @@ void logVisitStart(Door& d) {
   }
   std::string text =
       "visit start: config " + quotedText(wholePath(s.commandLine)) + ", BBS type " +
-      quotedText(s.bbsType) + " reads " + std::string(dropFileLayoutName(s.bbsType)) + " " +
+      quotedText(s.bbsType) + " reads " + std::string(dropFileLayoutName(s.dropLayout)) + " " +
       quotedText(wholePath(s.dropFilePath)) + ": name " + quotedText(s.userName) + ", " +
       std::to_string(s.minutesLeft) + " minutes, graphics " + quotedText(s.graphicsMode);
   if (!s.nodeText.empty()) text += ", node " + quotedText(s.nodeText);

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <limits>
 
+#include "base/door_failure.h"
 #include "door/config.h"
 #include "door/drop_file.h"
 #include "fuzz/fuzz_support.h"
-#include "base/door_failure.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     readConfiguration(s);
     readBoardType(s);
-    (void)dropFileLayoutName(s.bbsType);
+    NOX_FUZZ_CHECK(s.dropLayout == dropLayoutOf(s.bbsType));
     applyPortFiles(s);
   } catch (const DoorFailure& failure) {
     NOX_FUZZ_CHECK(failure.errorNumber == kFileNotFound || failure.errorNumber == kInputPastEnd);

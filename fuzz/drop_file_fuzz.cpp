@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <limits>
 
-#include "door/drop_file.h"
-#include "fuzz/fuzz_support.h"
 #include "base/door_failure.h"
 #include "base/text_rules.h"
+#include "door/drop_file.h"
+#include "fuzz/fuzz_support.h"
 #include "tests/support/temp_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::enterScratchDirectory();
   testing::writeBytes("drop.file", std::string(fuzz::textOf(data, size)));
   DoorState s;
-  s.bbsType = NOX_FUZZ_BBS_TYPE;
+  setBoardType(s, NOX_FUZZ_BBS_TYPE);
   s.dropFilePath = "drop.file";
   try {
     readDropFile(s);
@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   NOX_FUZZ_CHECK(s.userName == makeNameSafe(s.userName));
   NOX_FUZZ_CHECK(s.minutesLeft >= std::numeric_limits<std::int16_t>::min() &&
                  s.minutesLeft <= std::numeric_limits<std::int16_t>::max());
-  NOX_FUZZ_CHECK(s.graphicsMode == "COLOR" || s.graphicsMode == "MONO" || s.bbsType == "WILDCAT");
+  NOX_FUZZ_CHECK(s.graphics == graphicsOf(s.graphicsMode));
+  NOX_FUZZ_CHECK(s.graphics != Graphics::other || s.dropLayout == DropLayout::callinfo);
   NOX_FUZZ_CHECK(s.localMode == 0 || s.portText == "0");
   return 0;
 }

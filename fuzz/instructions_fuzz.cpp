@@ -2,10 +2,10 @@
 // (Enter at every pause) until the visit ends.
 #include <cstdint>
 
+#include "base/door_failure.h"
 #include "fuzz/fuzz_support.h"
 #include "game/instructions.h"
 #include "game/screens.h"
-#include "base/door_failure.h"
 #include "session/guards.h"
 #include "session/session_fixture.h"
 #include "tests/support/temp_dir.h"

@@ -3,8 +3,8 @@
 // lone-ESC time has passed nothing stays unfinished.
 #include <cstdint>
 
-#include "fuzz/fuzz_support.h"
 #include "console/key_decoder.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 

@@ -24,7 +24,7 @@ class GameTest : public ::testing::Test {
   GameTest() {
     g.state.localMode = true;
     g.state.minutesLeft = 999;
-    g.state.graphicsMode = "COLOR";
+    g.state.graphics = Graphics::colour;
     g.state.bbsName = "DOS";
     g.player.name = "ROBIN HOOD";
     g.player.score = 1000;

@@ -20,7 +20,7 @@ class MenusTest : public RemoteGameTest {
 };
 
 TEST_F(MenusTest, TitleInColourClearsFirstInMonoDoesNot) {
-  g.state.graphicsMode = "COLOR";
+  g.state.graphics = Graphics::colour;
   EXPECT_EQ(runUntilEnd([&] { titleSequence(g); }), exitIdle);
   EXPECT_EQ(sent().substr(0, kClear.size()), kClear);
   EXPECT_NE(sent().find("\x1b[1;37;40m" + std::string(27, ' ') + "V e r s i o n   3 . 0\r\n"),
@@ -28,7 +28,7 @@ TEST_F(MenusTest, TitleInColourClearsFirstInMonoDoesNot) {
 
   GameFixture mono;
   mono.door.state.minutesLeft = 999;
-  mono.door.state.graphicsMode = "MONO";
+  mono.door.state.graphics = Graphics::mono;
   armTimerTrap(mono.door);
   mono.remoteCaller(false);
   EXPECT_EQ(runUntilEnd([&] { titleSequence(mono.door); }), exitIdle);

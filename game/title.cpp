@@ -15,7 +15,7 @@ using namespace paint;
 constexpr std::string_view kRule = "________________________________";  // 32
 
 void titleScreens(Game& g) {
-  if (colourGraphicsMode(g.state)) {
+  if (g.state.graphics == Graphics::colour) {
     clearBoth(g);
     drawRows(g, colourTitleArt());
   } else {

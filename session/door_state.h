@@ -21,6 +21,13 @@ enum ExitReason : std::int16_t {
   exitSysopRecall = 10,
 };
 
+// What the caller's terminal takes: COLOR gets the ANSI codes and the colour
+// title; MONO, and any other word a drop file may hold, plain text.
+enum class Graphics { colour, mono, other };
+// The drop file's layout, chosen by the BBS type word; every word that names
+// none reads CALLINFO.BBS.
+enum class DropLayout { callinfo, dorinfo, sfdoors, doorSys, pcboard, door32 };
+
 struct DoorState {
   std::string commandLine;
   bool localMode = false;  // nothing goes to or comes from the caller's line
@@ -35,8 +42,10 @@ struct DoorState {
   std::string dteLockRate;
   std::string userLogOption;
   std::string playLimit;
-  std::string bbsType;
-  std::string graphicsMode;
+  std::string bbsType;  // the word, as BOARD.TXT gave it in capitals
+  DropLayout dropLayout = DropLayout::callinfo;
+  std::string graphicsMode;  // the word, as the drop file gave it
+  Graphics graphics = Graphics::other;
   std::string portText;
   int portNumber = 0;
   int portIrq = 0;
@@ -55,10 +64,16 @@ inline constexpr std::string_view crlf = "\r\n";
 inline constexpr std::string_view localEraseText = "\x1d \x1d";
 inline constexpr std::string_view remoteEraseText = "\b \b";
 
-// The texts the door's settings are compared with.
+// The words the door's settings are read from.
 inline constexpr std::string_view colorGraphics = "COLOR";
 inline constexpr std::string_view monoGraphics = "MONO";
 inline constexpr std::string_view localText = "LOCAL";
+
+// The mode a graphics word stands for.
+inline Graphics graphicsOf(std::string_view word) {
+  if (word == colorGraphics) return Graphics::colour;
+  return word == monoGraphics ? Graphics::mono : Graphics::other;
+}
 
 // Started as "noxman LOCAL": no configuration, no drop file, no bulletins.
 inline bool localCommandLine(const DoorState& s) {
@@ -67,13 +82,6 @@ inline bool localCommandLine(const DoorState& s) {
 // The board type of a LOCAL start; the status line offers a return to it.
 inline bool localBoard(const DoorState& s) {
   return s.bbsType == localText;
-}
-// Any other graphics text, as a drop file may hold, means neither of these.
-inline bool colourGraphicsMode(const DoorState& s) {
-  return s.graphicsMode == colorGraphics;
-}
-inline bool monoGraphicsMode(const DoorState& s) {
-  return s.graphicsMode == monoGraphics;
 }
 
 }  // namespace nox
