@@ -170,6 +170,23 @@ TEST_F(AdmitTest, AVisitThatSavesNothingGivesItsRowBack) {
   }
 }
 
+// Once saved, the row is the player's: nothing is given back any more, even
+// when the visit ends through a path that would give it back.
+TEST_F(AdmitTest, TheSaveTakesUpTheReservedRow) {
+  givenPlayers({});
+  r.load();
+  ASSERT_EQ(r.admit(), Admission::created);
+  ASSERT_TRUE(r.file.reservedRow());
+  r.player.score = 1300;
+  r.save();
+  EXPECT_FALSE(r.file.reservedRow());
+  EXPECT_TRUE(r.file.saved());
+  const std::string saved = fileBytes();
+  EXPECT_EQ(r.file.releaseReservedRow(), RowRelease::nothingReserved);
+  EXPECT_EQ(fileBytes(), saved);
+  EXPECT_NE(saved.find("\"JOHN SMITH\",\"03-15-1990\",\" 1300\""), std::string::npos);
+}
+
 TEST_F(AdmitTest, OnlyANewCallerHasARowToGiveBackAndItIsRoomAgain) {
   givenPlayers(numberedPlayers(49));
   r.userName = "p7";
