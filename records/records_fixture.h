@@ -44,6 +44,8 @@ inline PlayerEntry entryOf(const PlayerRecord& record) {
 // One visit's records: its player file, the user and the limit it asks
 // with, and what the file last returned, kept as the game keeps them.
 struct VisitRecords {
+  explicit VisitRecords(PlayerFile f) : file(std::move(f)) {}
+
   PlayerFile file;
   std::string userName = "JOHN SMITH";
   PlayLimit limit = PlayLimit::oncePerDay;
@@ -72,7 +74,7 @@ class RecordsTest : public ::testing::Test {
   RecordsTest() { clock.date = std::string("03-15-1990"); }
 
   // Another visit on the same door directory, as another node runs it.
-  VisitRecords visit() { return VisitRecords{PlayerFile(dir.path(), clock, watch())}; }
+  VisitRecords visit() { return VisitRecords(PlayerFile(dir.path(), clock, watch())); }
 
   std::string path(const std::string& name) const { return (dir.path() / name).string(); }
   void writeFile(const std::string& bytes) const { dir.write(kPlayerFileName, bytes); }

@@ -40,8 +40,12 @@ TEST(EventsTest, OnePassTakesTheEventsInTheirOrder) {
     const Event event = nextEvent(f.door, idleAt);
     EXPECT_EQ(event.kind, p.first);
     EXPECT_EQ(event.atMs, f.clock.nowMs);
-    if (p.first == EventKind::localKey) EXPECT_EQ(event.bytes, "k");
-    if (p.first == EventKind::callerBytes) EXPECT_EQ(event.bytes, "line");
+    if (p.first == EventKind::localKey) {
+      EXPECT_EQ(event.bytes, "k");
+    }
+    if (p.first == EventKind::callerBytes) {
+      EXPECT_EQ(event.bytes, "line");
+    }
     EXPECT_EQ(f.clock.waits, 0) << "something was there: no wait";
   }
 }
