@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   nox::SystemClock clock;
   nox::SeededRandom random;
   auto console = nox::makeHostConsole();
-  auto serial = nox::makeHostSerialDriver();
+  auto serial = nox::makeHostSerialDriver(clock);
   int status;
   std::string consoleProblem;
   {

@@ -40,7 +40,7 @@ DoorFailure noCallerLine(int handle) {
 // address.
 class HostSerial final : public SerialDriver {
  public:
-  HostSerial(int stdIn, int stdOut) : stdIn_(stdIn), stdOut_(stdOut) {}
+  HostSerial(Clock& clock, int stdIn, int stdOut) : clock_(clock), stdIn_(stdIn), stdOut_(stdOut) {}
   void serialOpen(int port, int irq, int wordLength, int parity, std::int32_t speed,
                   int flowControl) override {
     serialClose();
@@ -51,7 +51,7 @@ class HostSerial final : public SerialDriver {
     if (port >= 1 && port <= 4) {
       openCallerLine();
     } else {
-      line_ = std::make_unique<UartSerial>();
+      line_ = std::make_unique<UartSerial>(clock_);
       kind_ = LineKind::uartDevice;
     }
     line_->serialOpen(port, irq, wordLength, parity, speed, flowControl);
@@ -98,7 +98,7 @@ class HostSerial final : public SerialDriver {
       in = out = offer_->handle;
     }
     kind_ = lineKindOf(in);
-    auto line = std::make_unique<StdLineSerial>(in, out);
+    auto line = std::make_unique<StdLineSerial>(clock_, in, out);
     line->setTelnet(offer_ && offer_->telnet && kind_ == LineKind::socket);
     line_ = std::move(line);
   }
@@ -109,11 +109,12 @@ class HostSerial final : public SerialDriver {
   // Nothing is sent, and no flow control byte either.
   void watchStandardLine(int flowControl) {
     if (flowControl == flowNone || !isLiveLine(stdIn_, stdOut_)) return;
-    line_ = std::make_unique<StdLineSerial>(stdIn_, stdOut_);
+    line_ = std::make_unique<StdLineSerial>(clock_, stdIn_, stdOut_);
     line_->serialOpen(1, 0, 0, 0, 0, flowNone);
     watchOnly_ = true;
   }
 
+  Clock& clock_;
   int stdIn_;
   int stdOut_;
   bool watchOnly_ = false;
@@ -124,8 +125,8 @@ class HostSerial final : public SerialDriver {
 
 }  // namespace
 
-std::unique_ptr<SerialDriver> makeHostSerialDriver(int stdInFd, int stdOutFd) {
-  return std::make_unique<HostSerial>(stdInFd, stdOutFd);
+std::unique_ptr<SerialDriver> makeHostSerialDriver(Clock& clock, int stdInFd, int stdOutFd) {
+  return std::make_unique<HostSerial>(clock, stdInFd, stdOutFd);
 }
 
 }  // namespace nox

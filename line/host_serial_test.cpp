@@ -14,6 +14,7 @@
 #include "base/door_failure.h"
 #include "line/line_kind.h"
 #include "line/serial_driver.h"
+#include "tests/support/fakes.h"
 
 namespace nox {
 namespace {
@@ -75,6 +76,7 @@ std::string readWithin(int fd, int waitMs) {
 
 class CallerLineChoice : public ::testing::Test {
  protected:
+  testing::FakeClock clock_;
   void TearDown() override {
     for (int fd : gOpened) ::close(fd);
     gOpened.clear();
@@ -120,7 +122,7 @@ TEST_F(CallerLineChoice, LiveStandardLineWinsAndTheOfferedSocketIsNeverTouched) 
     ASSERT_EQ(::write(offered.caller, "bbs", 3), 3);
     const int flagsBefore = ::fcntl(offered.door, F_GETFL);
 
-    auto serial = makeHostSerialDriver(line.in, line.out);
+    auto serial = makeHostSerialDriver(clock_, line.in, line.out);
     serial->serialOfferHandle(offered.door, true);
     serial->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
     EXPECT_EQ(serial->lineKindText(), line.kind);
@@ -143,7 +145,7 @@ TEST_F(CallerLineChoice, DeadStandardLineGivesTheOfferedHandleBackAsFound) {
     const Ends offered = make();
     const int flagsBefore = ::fcntl(offered.door, F_GETFL);
 
-    auto serial = makeHostSerialDriver(line.in, line.out);
+    auto serial = makeHostSerialDriver(clock_, line.in, line.out);
     serial->serialOfferHandle(offered.door, false);
     serial->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
     const std::string kind(serial->lineKindText());
@@ -182,7 +184,7 @@ TEST_F(CallerLineChoice, TelnetIsSpokenOnAnOfferedSocketOnly) {
   for (const Case& c : cases) {
     const StdLine line = deadLine();
     const Ends offered = c.make();
-    auto serial = makeHostSerialDriver(line.in, line.out);
+    auto serial = makeHostSerialDriver(clock_, line.in, line.out);
     serial->serialOfferHandle(offered.door, true);
     serial->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
     SCOPED_TRACE(serial->lineKindText());
@@ -191,9 +193,9 @@ TEST_F(CallerLineChoice, TelnetIsSpokenOnAnOfferedSocketOnly) {
     EXPECT_EQ(readWithin(offered.caller, 2000), c.out);
     ASSERT_EQ(::write(offered.caller, "\xff\xfb\x01k", 4), 4);
     std::string got;
-    for (int i = 0; i < 400 && got.size() < c.in.size(); ++i) {
+    for (pollfd p{serial->waitFd(), POLLIN, 0}; got.size() < c.in.size();) {
+      if (::poll(&p, 1, 10'000) != 1) break;  // the rest never came
       while (serial->serialDataWaiting() != 0) got += static_cast<char>(serial->serialReadByte());
-      if (got.size() < c.in.size()) ::usleep(5000);
     }
     EXPECT_EQ(got, c.in);
     serial->serialClose();
@@ -207,7 +209,7 @@ TEST_F(CallerLineChoice, TelnetOnALiveStandardSocketToo) {
     const StdLine line = make();
     SCOPED_TRACE(line.kind);
     const Ends offered = socketEnds();
-    auto serial = makeHostSerialDriver(line.in, line.out);
+    auto serial = makeHostSerialDriver(clock_, line.in, line.out);
     serial->serialOfferHandle(offered.door, true);
     serial->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
     serial->serialSend("\xff");
@@ -232,7 +234,7 @@ TEST_F(CallerLineChoice, NoUsableLineIsDeviceUnavailable) {
   };
   for (const Case& c : cases) {
     const StdLine line = deadLine();
-    auto serial = makeHostSerialDriver(line.in, line.out);
+    auto serial = makeHostSerialDriver(clock_, line.in, line.out);
     serial->serialOfferHandle(c.handle, true);
     try {
       serial->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
@@ -250,7 +252,7 @@ TEST_F(CallerLineChoice, NoUsableLineIsDeviceUnavailable) {
 
 TEST_F(CallerLineChoice, WithoutAnOfferTheStandardLineIsUsedAsItIs) {
   const StdLine line = deadLine();
-  auto serial = makeHostSerialDriver(line.in, line.out);
+  auto serial = makeHostSerialDriver(clock_, line.in, line.out);
   EXPECT_EQ(serial->lineKindText(), "none");
   serial->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
   EXPECT_EQ(serial->lineKindText(), "pipes");
@@ -259,7 +261,8 @@ TEST_F(CallerLineChoice, WithoutAnOfferTheStandardLineIsUsedAsItIs) {
 }
 
 TEST(HostSerialTest, PortZeroIsNoPort) {
-  auto serial = makeHostSerialDriver();
+  testing::FakeClock clock;
+  auto serial = makeHostSerialDriver(clock);
   serial->serialOpen(0, 0, 0, 0, 0, 0);
   serial->serialSend("nothing");
   EXPECT_EQ(serial->serialCarrierLost(), 0);

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string_view>
 
+#include "base/clock.h"
+
 namespace nox {
 
 // How the line holds back output when the caller's side is not ready.
@@ -63,7 +65,8 @@ class SerialDriver {
 };
 
 // The real driver: no port, the standard line (by default descriptors 0 and
-// 1), a descriptor the drop file names, or a UART device by address.
-std::unique_ptr<SerialDriver> makeHostSerialDriver(int stdInFd = 0, int stdOutFd = 1);
+// 1), a descriptor the drop file names, or a UART device by address. It
+// waits and measures time on clock, which must outlive it.
+std::unique_ptr<SerialDriver> makeHostSerialDriver(Clock& clock, int stdInFd = 0, int stdOutFd = 1);
 
 }  // namespace nox

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "base/clock.h"
 #include "base/signals.h"
 
 namespace nox {
@@ -22,16 +21,8 @@ constexpr std::size_t kFlushDrainLimit = 64 * 1024;
 // How often a drain looks again whether the far side has taken the output.
 constexpr int kDrainPollMs = 10;
 
-std::int64_t nowMs() {
-  return SystemClock().monotonicMs();
-}
-
 bool wouldBlock(int err) {
   return err == EAGAIN || err == EWOULDBLOCK;
-}
-
-int pollMs(std::int64_t ms) {
-  return static_cast<int>(std::clamp<std::int64_t>(ms, 0, 60'000));
 }
 
 }  // namespace
@@ -43,6 +34,7 @@ void FdLine::beginLine(int readFd, int writeFd, FlowOptions flow) {
   head_ = count_ = 0;
   heldByCaller_ = callerPaused_ = false;
   lastProbeMs_ = -1;
+  taken_ = 0;
   out_.clear();
   telnetIn_ = TelnetFilter();
   enterIn_ = EnterFilter();
@@ -66,6 +58,7 @@ void FdLine::loseCarrier() {
 }
 
 void FdLine::accept(const unsigned char* bytes, std::size_t n) {
+  taken_ += n;
   std::string_view raw(reinterpret_cast<const char*>(bytes), n);
   std::string data;
   if (telnet_) {
@@ -77,7 +70,7 @@ void FdLine::accept(const unsigned char* bytes, std::size_t n) {
     const auto b = static_cast<unsigned char>(c);
     if (flow_.filterCallerFlow && (b == kXon || b == kXoff)) {
       heldByCaller_ = b == kXoff;
-      if (heldByCaller_) heldSinceMs_ = nowMs();
+      if (heldByCaller_) heldSinceMs_ = clock_.monotonicMs();
       continue;
     }
     keys += c;
@@ -104,7 +97,7 @@ void FdLine::store(std::string_view bytes) {
 // Reads whatever the kernel holds, bounded so a flood cannot keep it here.
 void FdLine::pump() {
   if (!open_ || lost_) return;
-  lastPumpMs_ = nowMs();
+  lastPumpMs_ = clock_.monotonicMs();
   if (hangupSignalled()) return loseCarrier();
   std::array<unsigned char, kReceiveCapacity> chunk;
   for (std::size_t taken = 0; taken < kFlushDrainLimit;) {
@@ -129,7 +122,7 @@ void FdLine::pauseCallerIfFull() {
   }
 }
 
-// One poll, no read: the door asks this on every pass. POLLRDHUP shows a
+// One look that never waits, no read: the door asks this on every pass. POLLRDHUP shows a
 // socket the caller has shut for sending, which gives no POLLHUP.
 void FdLine::probeHangup() {
   if (hangupSignalled() || !carrierPresent()) return loseCarrier();
@@ -146,7 +139,7 @@ void FdLine::probeHangup() {
 int FdLine::serialCarrierLost() {
   if (!open_) return 0;
   if (!lost_ && hangupSignalled()) loseCarrier();
-  const std::int64_t now = nowMs();
+  const std::int64_t now = clock_.monotonicMs();
   if (!lost_ && now != lastProbeMs_) {
     lastProbeMs_ = now;
     probeHangup();
@@ -158,7 +151,7 @@ int FdLine::serialDataWaiting() {
   if (!open_ || lost_) return 0;
   // Asked once per byte of a chunk: with bytes in hand, the kernel is asked
   // again only once a millisecond.
-  if (count_ == 0 || nowMs() != lastPumpMs_) pump();
+  if (count_ == 0 || clock_.monotonicMs() != lastPumpMs_) pump();
   return static_cast<int>(count_);
 }
 
@@ -198,19 +191,17 @@ void FdLine::serialFlushInput() {
 }
 
 bool FdLine::callerHoldsXoff(std::int64_t now) {
-  if (heldByCaller_ && now - heldSinceMs_ >= stallLimitMs_) heldByCaller_ = false;
+  if (heldByCaller_ && now - heldSinceMs_ >= kStallLimitMs) heldByCaller_ = false;
   return heldByCaller_;
 }
 
-// Sleeps until the line may take bytes, the caller's XON may have come, a
+// Waits until the line may take bytes, the caller's XON may have come, a
 // hang-up is signalled, or untilMs passes.
 void FdLine::waitUntilSendable(bool paused, std::int64_t untilMs) {
-  pollfd fds[3] = {
-      {readFd_, POLLIN, 0}, {paused ? -1 : writeFd_, POLLOUT, 0}, {hangupWakeFd(), POLLIN, 0}};
-  ::poll(fds, 3, pollMs(untilMs - nowMs()));
-  for (int i = 0; i < 2; ++i) {
-    if (fds[i].revents & (POLLHUP | POLLERR | POLLNVAL)) loseCarrier();
-  }
+  const int fds[] = {readFd_};
+  const std::int64_t left = untilMs - clock_.monotonicMs();
+  clock_.wait({.readable = fds, .writable = paused ? -1 : writeFd_}, left > 0 ? left : 0);
+  probeHangup();
 }
 
 void FdLine::serialSend(std::string_view text) {
@@ -227,17 +218,17 @@ void FdLine::serialSend(std::string_view text) {
 // it refuses waits, and a caller's XOFF holds that rest.
 void FdLine::serialFlush() {
   std::size_t done = 0;
-  std::int64_t lastProgressMs = nowMs();
+  std::int64_t lastProgressMs = clock_.monotonicMs();
   bool released = false;
   bool waited = false;
   while (open_ && !lost_ && done < out_.size()) {
-    if (waited || nowMs() != lastPumpMs_) pump();
+    if (waited || clock_.monotonicMs() != lastPumpMs_) pump();
     if (lost_) return;
     waited = false;
-    const std::int64_t now = nowMs();
+    const std::int64_t now = clock_.monotonicMs();
     if (callerHoldsXoff(now)) {
-      waitUntilSendable(true, heldSinceMs_ + stallLimitMs_);
-      lastProgressMs = nowMs();
+      waitUntilSendable(true, heldSinceMs_ + kStallLimitMs);
+      lastProgressMs = clock_.monotonicMs();
       waited = true;
       continue;
     }
@@ -250,12 +241,12 @@ void FdLine::serialFlush() {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && !wouldBlock(errno)) return loseCarrier();  // EPIPE, EIO, ...
-    if (now - lastProgressMs >= stallLimitMs_) {
+    if (now - lastProgressMs >= kStallLimitMs) {
       if (released || !releaseHeldOutput()) return loseCarrier();
       released = true;
       lastProgressMs = now;
     }
-    waitUntilSendable(false, lastProgressMs + stallLimitMs_);
+    waitUntilSendable(false, lastProgressMs + kStallLimitMs);
     waited = true;
   }
   out_.clear();
@@ -280,17 +271,15 @@ int FdLine::untakenOutput() {
 // otherwise lose the last screen.
 void FdLine::serialDrain(int timeoutMs) {
   serialFlush();
-  const std::int64_t untilMs = nowMs() + timeoutMs;
+  const std::int64_t untilMs = clock_.monotonicMs() + timeoutMs;
   while (open_ && !lost_) {
     const int untaken = untakenOutput();
-    const std::int64_t left = untilMs - nowMs();
+    const std::int64_t left = untilMs - clock_.monotonicMs();
     if (untaken == 0 || left <= 0) return;
-    pollfd fds[2] = {{readFd_, POLLIN | POLLRDHUP, 0}, {hangupWakeFd(), POLLIN, 0}};
-    const std::int64_t step = untaken < 0 ? left : std::min<std::int64_t>(left, kDrainPollMs);
-    if (::poll(fds, 2, pollMs(step)) > 0) {
-      pump();
-      if (!lost_) probeHangup();
-    }
+    const int fds[] = {readFd_};
+    clock_.wait({.readable = fds}, untaken < 0 ? left : std::min<std::int64_t>(left, kDrainPollMs));
+    pump();
+    if (!lost_) probeHangup();
   }
 }
 

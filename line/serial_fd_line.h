@@ -3,7 +3,8 @@
 // from a non-blocking descriptor, flow control by thresholds, output
 // collected until serialFlush and then written in as few writes as the
 // kernel takes, sending that never blocks forever, and the sticky
-// carrier-lost state.
+// carrier-lost state. Every wait and every time it measures is the Clock's
+// it is given, which must outlive it.
 //
 // Received bytes pass, in this order, the telnet filter (when switched on),
 // the XON/XOFF filter, and the Enter/Backspace filter, so the door above
@@ -17,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/clock.h"
 #include "line/enter_filter.h"
 #include "line/serial_driver.h"
 #include "line/telnet_filter.h"
@@ -31,7 +33,7 @@ class FdLine : public SerialDriver {
   // How long the caller may hold XOFF, or the line refuse bytes, before the
   // door stops waiting: a held XOFF is then ignored, a line that takes
   // nothing at all counts as hung up.
-  static constexpr std::int64_t kDefaultStallLimitMs = 60'000;
+  static constexpr std::int64_t kStallLimitMs = 60'000;
   // Collected output beyond this is written at once: the largest screen,
   // even three times wider in UTF-8, stays below it.
   static constexpr std::size_t kCollectLimit = 16 * 1024;
@@ -46,14 +48,18 @@ class FdLine : public SerialDriver {
   void serialFlushInput() override;
   int waitFd() const override { return open_ ? readFd_ : -1; }
 
-  // Tests shorten the stall limit instead of waiting a minute.
-  void setStallLimitMs(std::int64_t ms) { stallLimitMs_ = ms; }
   bool isOpen() const { return open_; }
+  // Bytes read from the caller's descriptor since serialOpen, those the
+  // filters took out included: with what the kernel still holds, all the
+  // caller has sent.
+  std::uint64_t bytesTaken() const { return taken_; }
   // A socket line speaking the telnet data stream: commands are taken out
   // of what arrives and byte 255 is sent as IAC IAC. Kept across serialOpen.
   void setTelnet(bool on) { telnet_ = on; }
 
  protected:
+  explicit FdLine(Clock& clock) : clock_(clock) {}
+
   struct FlowOptions {
     bool filterCallerFlow;  // take XON/XOFF out of the received bytes
     bool pauseCaller;       // send XOFF/XON by the buffer thresholds
@@ -73,6 +79,7 @@ class FdLine : public SerialDriver {
   // cannot tell (a pseudo-terminal).
   virtual int untakenOutput();
 
+  Clock& clock() const { return clock_; }
   int readFd() const { return readFd_; }
   int writeFd() const { return writeFd_; }
   void loseCarrier();
@@ -86,6 +93,7 @@ class FdLine : public SerialDriver {
   bool callerHoldsXoff(std::int64_t now);
   void pauseCallerIfFull();
 
+  Clock& clock_;
   bool open_ = false;
   bool lost_ = false;
   int readFd_ = -1;
@@ -101,7 +109,7 @@ class FdLine : public SerialDriver {
   bool heldByCaller_ = false;
   std::int64_t heldSinceMs_ = 0;
   bool callerPaused_ = false;
-  std::int64_t stallLimitMs_ = kDefaultStallLimitMs;
+  std::uint64_t taken_ = 0;
   std::int64_t lastPumpMs_ = 0;
   std::int64_t lastProbeMs_ = -1;
 };

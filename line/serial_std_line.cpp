@@ -1,7 +1,6 @@
 #include "line/serial_std_line.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +8,9 @@
 
 namespace nox {
 namespace {
+
+// How long a flow byte may wait for room on a full line before one more try.
+constexpr std::int64_t kFlowByteWaitMs = 1000;
 
 void makeRaw(int fd, const termios& found) {
   termios raw = found;
@@ -67,8 +69,7 @@ void StdLineSerial::sendFlowByte(bool pause) {
     const ssize_t n = ::write(outFd_, &byte, 1);
     if (n == 1) return;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return;
-    pollfd p{outFd_, POLLOUT, 0};
-    ::poll(&p, 1, 1000);
+    clock().wait({.writable = outFd_}, kFlowByteWaitMs);
   }
 }
 

@@ -16,7 +16,7 @@ namespace nox {
 
 class StdLineSerial final : public FdLine {
  public:
-  StdLineSerial(int inFd, int outFd) : inFd_(inFd), outFd_(outFd) {}
+  StdLineSerial(Clock& clock, int inFd, int outFd) : FdLine(clock), inFd_(inFd), outFd_(outFd) {}
   ~StdLineSerial() override;
   StdLineSerial(const StdLineSerial&) = delete;
   StdLineSerial& operator=(const StdLineSerial&) = delete;

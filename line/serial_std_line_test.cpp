@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,11 +14,13 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "base/clock.h"
 #include "base/signals.h"
+#include "tests/support/fakes.h"
 #include "tests/support/line_settings.h"
 
 namespace nox {
@@ -78,16 +81,16 @@ void writeAll(int fd, std::string_view bytes) {
   }
 }
 
-// What arrives at fd within waitMs (stops early once want bytes are in).
+// What arrives at fd within waitMs (stops early once want bytes are in);
+// with 0, what is there now.
 std::string readFor(int fd, int waitMs, std::size_t want = SIZE_MAX) {
   std::string got;
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   while (got.size() < want) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         until - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
     pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+    if (::poll(&p, 1, static_cast<int>(std::max<std::int64_t>(0, left.count()))) <= 0) break;
     char buf[4096];
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n <= 0) break;
@@ -96,15 +99,23 @@ std::string readFor(int fd, int waitMs, std::size_t want = SIZE_MAX) {
   return got;
 }
 
-// Pumps the line until done() holds; a condition that never comes within
-// ten seconds fails the test with what was awaited.
+// Bytes the kernel holds for the reader of fd.
+std::uint64_t queuedAt(int fd) {
+  int n = 0;
+  return ::ioctl(fd, FIONREAD, &n) == 0 ? static_cast<std::uint64_t>(n) : 0;
+}
+
+// Pumps the line until done() holds, waiting for the next bytes on the
+// door's descriptor in between; the fake clock moves on a millisecond each
+// round, so the door looks at the line again. Nothing arriving for ten
+// seconds fails the test with what was awaited.
 template <typename Done>
-void pumpUntil(StdLineSerial& serial, Done done, const char* what) {
-  const auto until = std::chrono::steady_clock::now() + 10s;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) throw std::runtime_error(what);
-    serial.serialDataWaiting();
-    std::this_thread::sleep_for(200us);
+void pumpUntil(testing::FakeClock& clock, int doorIn, Done done, const char* what) {
+  for (;;) {
+    clock.advance(1);
+    if (done()) return;
+    pollfd p{doorIn, POLLIN, 0};
+    if (::poll(&p, 1, 10'000) != 1) throw std::runtime_error(what);
   }
 }
 
@@ -122,7 +133,7 @@ class StdLineTest : public ::testing::TestWithParam<Kind> {
         line_ = makeSocket();
         break;
     }
-    serial_ = std::make_unique<StdLineSerial>(line_.doorIn, line_.doorOut);
+    serial_ = std::make_unique<StdLineSerial>(clock_, line_.doorIn, line_.doorOut);
   }
   void TearDown() override {
     serial_.reset();
@@ -130,6 +141,12 @@ class StdLineTest : public ::testing::TestWithParam<Kind> {
     if (line_.doorOut != -1 && line_.doorOut != line_.doorIn) ::close(line_.doorOut);
     closeFd(line_.callerIn);
     if (line_.callerOut != -1 && line_.callerOut != line_.callerIn) ::close(line_.callerOut);
+  }
+  // Another line of the same kind, for the next case of a table.
+  void freshLine() {
+    TearDown();
+    clock_.onWait = nullptr;
+    SetUp();
   }
   void hangUp() {
     if (line_.callerOut != line_.callerIn) closeFd(line_.callerOut);
@@ -140,7 +157,8 @@ class StdLineTest : public ::testing::TestWithParam<Kind> {
   // them over in pieces).
   int waitForBuffered(int count) {
     pumpUntil(
-        *serial_, [&] { return serial_->serialDataWaiting() >= count; }, "bytes buffered");
+        clock_, line_.doorIn, [&] { return serial_->serialDataWaiting() >= count; },
+        "bytes buffered");
     return serial_->serialDataWaiting();
   }
   // Sends flow bytes and returns once the door has taken them in: a marker
@@ -149,6 +167,15 @@ class StdLineTest : public ::testing::TestWithParam<Kind> {
     writeAll(line_.callerOut, bytes + "m");
     waitForBuffered(1);
     ASSERT_EQ(serial_->serialReadByte(), 'm') << "a flow byte was delivered";
+  }
+  // Until every one of total bytes the caller sent has reached the door's
+  // side: taken by the door or held by the kernel for it. A pseudo-terminal
+  // passes them on in the background, with nothing to wait on.
+  void untilLanded(std::uint64_t total) {
+    for (long spins = 0; serial_->bytesTaken() + queuedAt(line_.doorIn) < total; ++spins) {
+      if (spins == 100'000'000) throw std::runtime_error("the caller's bytes never landed");
+      std::this_thread::yield();
+    }
   }
   std::string readDoor(std::size_t n) {
     std::string got;
@@ -159,6 +186,7 @@ class StdLineTest : public ::testing::TestWithParam<Kind> {
   }
 
   Line line_;
+  testing::FakeClock clock_;
   std::unique_ptr<StdLineSerial> serial_;
 };
 
@@ -222,55 +250,111 @@ TEST_P(StdLineTest, FlowBytesFromTheCallerAreNeverDelivered) {
   EXPECT_EQ(serial_->serialDataWaiting(), 0);
 }
 
+// While the caller holds XOFF nothing is sent; its XON lets the output go
+// at once, long before the stall limit.
 TEST_P(StdLineTest, CallerXoffPausesSendingUntilXon) {
   serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
   sendFlowBytes("\x13");
-  auto sending = std::async(std::launch::async, [&] {
-    serial_->serialSend("HELLO");
-    serial_->serialFlush();
-  });
-  EXPECT_EQ(sending.wait_for(300ms), std::future_status::timeout);
-  EXPECT_EQ(readFor(line_.callerIn, 100), "");
-  writeAll(line_.callerOut, "\x11");
-  EXPECT_EQ(sending.wait_for(5s), std::future_status::ready);
+  std::string beforeXon = "not asked";
+  clock_.onWait = [&](const WaitFor&, std::int64_t) {
+    if (clock_.waits > 1) return;
+    beforeXon = readFor(line_.callerIn, 0);
+    writeAll(line_.callerOut, "\x11");
+    untilLanded(serial_->bytesTaken() + 1);
+  };
+  const std::int64_t start = clock_.nowMs;
+  serial_->serialSend("HELLO");
+  serial_->serialFlush();
+  EXPECT_EQ(beforeXon, "");
   EXPECT_EQ(readFor(line_.callerIn, 2000, 5), "HELLO");
+  EXPECT_EQ(clock_.waits, 1);
+  EXPECT_LT(clock_.nowMs - start, FdLine::kStallLimitMs);
 }
 
+// A caller that never sends XON holds the output for the stall limit, no
+// longer, and is not taken for gone.
 TEST_P(StdLineTest, HeldXoffIsIgnoredAfterTheStallLimit) {
   serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
-  serial_->setStallLimitMs(200);
   sendFlowBytes("\x13");
-  auto sending = std::async(std::launch::async, [&] {
-    serial_->serialSend("late");
-    serial_->serialFlush();
-  });
-  ASSERT_EQ(sending.wait_for(10s), std::future_status::ready);
+  const std::int64_t start = clock_.nowMs;
+  std::int64_t sentBy = -1;
+  clock_.onWait = [&](const WaitFor&, std::int64_t) {
+    if (sentBy < 0 && !readFor(line_.callerIn, 0).empty()) sentBy = clock_.nowMs - start;
+  };
+  serial_->serialSend("late");
+  serial_->serialFlush();
+  EXPECT_EQ(sentBy, -1) << "sent while the XOFF held";
+  EXPECT_EQ(clock_.nowMs - start, FdLine::kStallLimitMs);
   EXPECT_EQ(readFor(line_.callerIn, 2000, 4), "late");
   EXPECT_EQ(serial_->serialCarrierLost(), 0);
 }
 
+// A line that takes nothing for the stall limit counts as hung up.
 TEST_P(StdLineTest, LineThatTakesNothingCountsAsHungUp) {
   serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
-  serial_->setStallLimitMs(200);
-  const std::string block(1 << 20, 'x');  // far beyond any kernel buffer
-  auto sending = std::async(std::launch::async, [&] { serial_->serialSend(block); });
-  ASSERT_EQ(sending.wait_for(10s), std::future_status::ready);
+  const std::int64_t start = clock_.nowMs;
+  serial_->serialSend(std::string(1 << 20, 'x'));  // far beyond any kernel buffer
   EXPECT_EQ(serial_->serialCarrierLost(), 1);
+  EXPECT_GE(clock_.nowMs - start, FdLine::kStallLimitMs);
+  EXPECT_LT(clock_.nowMs - start, 2 * FdLine::kStallLimitMs);
+}
+
+// The limit counts from the last byte the line took: a caller who reads a
+// little every 50 s keeps the line alive however long the whole takes.
+TEST_P(StdLineTest, ALineThatTakesSlowlyIsNeverHungUp) {
+  serial_->serialOpen(1, 0, 0, 0, 0, flowNone);
+  const std::string block(1 << 20, 'x');
+  std::size_t read = 0;
+  clock_.onWait = [&](const WaitFor& what, std::int64_t) {
+    clock_.advance(50'000);
+    read += readFor(line_.callerIn, 0).size();
+    pollfd room{what.writable, POLLOUT, 0};
+    ::poll(&room, 1, 10'000);  // until the kernel has passed on what was read
+  };
+  const std::int64_t start = clock_.nowMs;
+  serial_->serialSend(block);
+  serial_->serialFlush();
+  clock_.onWait = nullptr;
+  EXPECT_EQ(serial_->serialCarrierLost(), 0);
+  EXPECT_GT(clock_.nowMs - start, 2 * FdLine::kStallLimitMs) << "the whole took longer";
+  EXPECT_EQ(read + readFor(line_.callerIn, 2000, block.size() - read).size(), block.size());
 }
 
 // A drain ends once the caller has read everything; a pseudo-terminal
 // cannot show that, so there only the bound or a hang-up ends it.
 TEST_P(StdLineTest, DrainEndsWhenTheCallerHasReadOrHangsUp) {
-  serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
-  serial_->serialSend("bye");
-  auto draining = std::async(std::launch::async, [&] { serial_->serialDrain(30'000); });
-  EXPECT_EQ(draining.wait_for(200ms), std::future_status::timeout) << "nothing was read yet";
-  EXPECT_EQ(readFor(line_.callerIn, 2000, 3), "bye");
-  if (GetParam() == Kind::pty) {
-    EXPECT_EQ(draining.wait_for(200ms), std::future_status::timeout);
-    hangUp();
+  enum class Caller { reads, readsNothing, hangsUp };
+  struct Case {
+    const char* what;
+    Caller caller;
+    bool endsAtTheBound;
+  };
+  const bool pty = GetParam() == Kind::pty;
+  const Case cases[] = {
+      {"the caller reads", Caller::reads, pty},
+      {"the caller reads nothing", Caller::readsNothing, true},
+      {"the caller hangs up", Caller::hangsUp, false},
+  };
+  constexpr int kBoundMs = 30'000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    freshLine();
+    serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
+    serial_->serialSend("bye");
+    std::string read = "bye";
+    bool acted = false;
+    clock_.onWait = [&](const WaitFor&, std::int64_t) {
+      if (std::exchange(acted, true)) return;
+      if (c.caller != Caller::readsNothing) read = readFor(line_.callerIn, 2000, 3);
+      if (c.caller == Caller::hangsUp) hangUp();
+    };
+    const std::int64_t start = clock_.nowMs;
+    serial_->serialDrain(kBoundMs);
+    const std::int64_t took = clock_.nowMs - start;
+    EXPECT_TRUE(c.endsAtTheBound ? took == kBoundMs : took < kBoundMs) << took << " ms";
+    EXPECT_EQ(read, "bye");
+    EXPECT_EQ(serial_->serialCarrierLost(), c.caller == Caller::hangsUp ? 1 : 0);
   }
-  EXPECT_EQ(draining.wait_for(10s), std::future_status::ready);
 }
 
 // The caller's XON sits behind more type-ahead than the buffer holds: it
@@ -278,12 +362,12 @@ TEST_P(StdLineTest, DrainEndsWhenTheCallerHasReadOrHangsUp) {
 TEST_P(StdLineTest, XonBehindAFullBufferIsSeenAtOnce) {
   serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
   sendFlowBytes("\x13");
-  auto sending = std::async(std::launch::async, [&] {
-    serial_->serialSend("HELLO");
-    serial_->serialFlush();
-  });
   writeAll(line_.callerOut, std::string(3000, 'k') + "\x11");
-  ASSERT_EQ(sending.wait_for(10s), std::future_status::ready) << "the XON was never read";
+  untilLanded(serial_->bytesTaken() + 3001);
+  const std::int64_t start = clock_.nowMs;
+  serial_->serialSend("HELLO");
+  serial_->serialFlush();
+  EXPECT_LT(clock_.nowMs - start, FdLine::kStallLimitMs) << "the XON was never read";
   EXPECT_EQ(readFor(line_.callerIn, 2000, 6).find("HELLO") != std::string::npos, true);
   EXPECT_EQ(serial_->serialDataWaiting(), 1024) << "the newest type-ahead is kept";
 }
@@ -303,6 +387,28 @@ TEST_P(StdLineTest, PausesTheCallerAbove768AndResumesBelow256) {
   EXPECT_EQ(readFor(line_.callerIn, 1000, 1), "\x11");
 }
 
+// The caller must be paused, but the line is full: the XOFF waits for room
+// a bounded time and is dropped, and the door goes on.
+TEST_P(StdLineTest, AFlowByteWaitsForRoomOnlyAWhile) {
+  serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
+  if (::isatty(line_.doorOut)) {
+    // A pseudo-terminal frees room in the background: stop it instead.
+    ASSERT_EQ(::tcflow(line_.doorOut, TCOOFF), 0);
+  } else {
+    const std::string block(4096, 'f');
+    while (::write(line_.doorOut, block.data(), block.size()) > 0) {
+    }
+    ASSERT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK);
+  }
+  writeAll(line_.callerOut, std::string(769, 'a'));
+  untilLanded(769);
+  const std::int64_t start = clock_.nowMs;
+  EXPECT_EQ(serial_->serialDataWaiting(), 769);
+  EXPECT_GT(clock_.nowMs - start, 0) << "it never waited for room";
+  EXPECT_LE(clock_.nowMs - start, 2000);
+  EXPECT_EQ(serial_->serialCarrierLost(), 0);
+}
+
 // A flood keeps the newest 1024 bytes: the oldest type-ahead is dropped
 // whenever the buffer is full, and the reader never stalls.
 TEST_P(StdLineTest, FloodOfAMegabyteNeverGrowsTheBuffer) {
@@ -316,7 +422,7 @@ TEST_P(StdLineTest, FloodOfAMegabyteNeverGrowsTheBuffer) {
   std::string got;
   int most = 0;
   pumpUntil(
-      *serial_,
+      clock_, line_.doorIn,
       [&] {
         const int waiting = serial_->serialDataWaiting();
         most = std::max(most, waiting);
@@ -330,14 +436,16 @@ TEST_P(StdLineTest, FloodOfAMegabyteNeverGrowsTheBuffer) {
   EXPECT_LE(got.size(), flood.size());
 }
 
+// What the door buffered and what the kernel still holds for it both go:
+// the caller types on after the door paused it.
 TEST_P(StdLineTest, FlushDiscardsBufferedAndKernelHeldBytes) {
   serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
-  writeAll(line_.callerOut, std::string(3000, 'z'));
+  writeAll(line_.callerOut, std::string(2000, 'z'));
   ASSERT_EQ(waitForBuffered(1024), 1024);
   EXPECT_EQ(readFor(line_.callerIn, 1000, 1), "\x13");
-  // A pty hands the bytes over to its other end in the background, and
-  // nothing outside the door's own reads tells when the last has landed.
-  std::this_thread::sleep_for(50ms);
+  writeAll(line_.callerOut, std::string(1000, 'y'));
+  untilLanded(3000);
+  EXPECT_GT(queuedAt(line_.doorIn), 0u) << "nothing was left for the kernel to hold";
   serial_->serialFlushInput();
   EXPECT_EQ(serial_->serialDataWaiting(), 0);
   EXPECT_EQ(readFor(line_.callerIn, 1000, 1), "\x11") << "an emptied buffer lets the caller go";
@@ -383,7 +491,8 @@ TEST_P(StdLineTest, DescriptorsAreNonBlockingOnlyWhileOpen) {
 TEST(StdLineSocket, HalfClosedByTheCallerLosesTheCarrier) {
   Line line = makeSocket();
   {
-    StdLineSerial serial(line.doorIn, line.doorOut);
+    testing::FakeClock clock;
+    StdLineSerial serial(clock, line.doorIn, line.doorOut);
     serial.serialOpen(1, 0, 0, 0, 0, flowBoth);
     ASSERT_EQ(::shutdown(line.callerOut, SHUT_WR), 0);
     EXPECT_EQ(serial.serialCarrierLost(), 1);
@@ -397,7 +506,8 @@ TEST(StdLineSocket, HalfClosedByTheCallerLosesTheCarrier) {
 TEST(StdLineSocket, TelnetStreamIsFilteredInAndEscapedOut) {
   Line line = makeSocket();
   {
-    StdLineSerial serial(line.doorIn, line.doorOut);
+    testing::FakeClock clock;
+    StdLineSerial serial(clock, line.doorIn, line.doorOut);
     serial.setTelnet(true);
     serial.serialOpen(1, 0, 0, 0, 0, flowBoth);
     writeAll(line.callerOut, "\xff\xfb");
@@ -405,7 +515,7 @@ TEST(StdLineSocket, TelnetStreamIsFilteredInAndEscapedOut) {
     writeAll(line.callerOut, std::string("\xff\xf0\xff\xff\r\0", 6));
     std::string got;
     pumpUntil(
-        serial,
+        clock, line.doorIn,
         [&] {
           while (serial.serialDataWaiting() != 0) got += static_cast<char>(serial.serialReadByte());
           return got.size() >= 3;
@@ -429,9 +539,10 @@ TEST(StdLineTty, RawWhileOpenAndRestoredExactlyOnCloseAndDestruction) {
   cooked.c_oflag |= OPOST | ONLCR;
   ASSERT_EQ(::tcsetattr(line.doorIn, TCSANOW, &cooked), 0);
   ASSERT_EQ(::tcgetattr(line.doorIn, &cooked), 0);
+  testing::FakeClock clock;
   for (bool byDestructor : {false, true}) {
     SCOPED_TRACE(byDestructor ? "destructor" : "serialClose");
-    auto serial = std::make_unique<StdLineSerial>(line.doorIn, line.doorOut);
+    auto serial = std::make_unique<StdLineSerial>(clock, line.doorIn, line.doorOut);
     serial->serialOpen(1, 0, 0, 0, 0, flowBoth);
     termios now{};
     ASSERT_EQ(::tcgetattr(line.doorIn, &now), 0);
@@ -470,12 +581,12 @@ INSTANTIATE_TEST_SUITE_P(Signals, HangupSignalTest, ::testing::Values(SIGHUP, SI
 TEST_P(HangupSignalTest, IsRecordedWakesWaitsAndLosesTheCarrier) {
   Line line = makeSocket();
   {
-    StdLineSerial serial(line.doorIn, line.doorOut);
+    SystemClock clock;  // the real wait is what a signal must wake
+    StdLineSerial serial(clock, line.doorIn, line.doorOut);
     serial.serialOpen(1, 0, 0, 0, 0, flowBoth);
     EXPECT_EQ(serial.serialCarrierLost(), 0);
     ASSERT_EQ(::raise(GetParam()), 0);
     EXPECT_TRUE(hangupSignalled());
-    SystemClock clock;
     const int fds[] = {serial.waitFd()};
     const std::int64_t start = clock.monotonicMs();
     clock.waitForInput(fds, 30'000);
@@ -486,20 +597,24 @@ TEST_P(HangupSignalTest, IsRecordedWakesWaitsAndLosesTheCarrier) {
   ::close(line.callerIn);
 }
 
-// Armed, SIGPIPE is ignored; the end of the run gives back what was found.
+// Armed, SIGPIPE is ignored and the hang-ups are caught; the end of the
+// run gives back what was found.
 TEST(SignalsTest, SigpipeIsIgnoredWhileArmed) {
-  struct sigaction now {};
+  struct sigaction foundPipe {
+  }, foundHangup{}, now{};
+  ::sigaction(SIGPIPE, nullptr, &foundPipe);
+  ::sigaction(SIGHUP, nullptr, &foundHangup);
   {
     const HangupSignals signals;
     ::sigaction(SIGPIPE, nullptr, &now);
     EXPECT_EQ(now.sa_handler, SIG_IGN);
     ::sigaction(SIGHUP, nullptr, &now);
-    EXPECT_NE(now.sa_handler, SIG_DFL);
+    EXPECT_NE(now.sa_handler, foundHangup.sa_handler);
   }
   ::sigaction(SIGPIPE, nullptr, &now);
-  EXPECT_EQ(now.sa_handler, SIG_DFL);
+  EXPECT_EQ(now.sa_handler, foundPipe.sa_handler);
   ::sigaction(SIGHUP, nullptr, &now);
-  EXPECT_EQ(now.sa_handler, SIG_DFL);
+  EXPECT_EQ(now.sa_handler, foundHangup.sa_handler);
 }
 
 }  // namespace

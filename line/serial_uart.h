@@ -25,8 +25,8 @@ termios uartSettings(const termios& found, int wordLength, int parity, std::int3
 
 class UartSerial final : public FdLine {
  public:
-  explicit UartSerial(std::string sysRoot = "/sys", std::string devDir = "/dev")
-      : sysRoot_(std::move(sysRoot)), devDir_(std::move(devDir)) {}
+  explicit UartSerial(Clock& clock, std::string sysRoot = "/sys", std::string devDir = "/dev")
+      : FdLine(clock), sysRoot_(std::move(sysRoot)), devDir_(std::move(devDir)) {}
   ~UartSerial() override;
   UartSerial(const UartSerial&) = delete;
   UartSerial& operator=(const UartSerial&) = delete;

@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "base/door_failure.h"
+#include "tests/support/fakes.h"
 
 namespace nox {
 namespace {
@@ -56,6 +56,7 @@ class UartTest : public ::testing::Test {
 
   fs::path root_;
   int master_ = -1;
+  testing::FakeClock clock_;
 };
 
 TEST_F(UartTest, FindsTheDeviceHoldingTheBaseAddress) {
@@ -86,7 +87,7 @@ TEST_F(UartTest, AnAddressNoDeviceHoldsIsError68) {
 }
 
 TEST_F(UartTest, ADeviceThatCannotBeOpenedIsError68) {
-  UartSerial uart(sys(), dev());  // dev/ttyS0 does not exist
+  UartSerial uart(clock_, sys(), dev());  // dev/ttyS0 does not exist
   try {
     uart.serialOpen(0x3F8, 4, 0, 0, 0, 3);
     ADD_FAILURE() << "opened a missing device";
@@ -108,7 +109,7 @@ TEST_F(UartTest, SettingsWhileOpenAndRestoredWithoutHangUpOnClose) {
   ASSERT_EQ(::tcsetattr(watch, TCSANOW, &found), 0);
   ASSERT_EQ(::tcgetattr(watch, &found), 0);
   {
-    UartSerial uart(sys(), dev());
+    UartSerial uart(clock_, sys(), dev());
     uart.serialOpen(0x3F8, 4, 0, 0, 0, 3);
     termios now{};
     ASSERT_EQ(::tcgetattr(watch, &now), 0);
@@ -126,8 +127,9 @@ TEST_F(UartTest, SettingsWhileOpenAndRestoredWithoutHangUpOnClose) {
     EXPECT_EQ(std::string(buf, static_cast<std::size_t>(::read(master_, buf, sizeof buf))),
               "OUT\r\n");
     ASSERT_EQ(::write(master_, "in", 2), 2);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (uart.serialDataWaiting() < 2 && std::chrono::steady_clock::now() < until) ::usleep(500);
+    for (pollfd in{uart.waitFd(), POLLIN, 0}; uart.serialDataWaiting() < 2;) {
+      if (::poll(&in, 1, 10'000) != 1) break;
+    }
     ASSERT_EQ(uart.serialDataWaiting(), 2) << "what the caller typed never arrived";
     EXPECT_EQ(uart.serialReadByte(), 'i');
     EXPECT_EQ(uart.serialReadByte(), 'n');
@@ -188,11 +190,33 @@ TEST(UartSettings, FlowControlModes) {
 
 TEST_F(UartTest, ASpeedIsSetOnTheDevice) {
   ptyAsTtyS0();
-  UartSerial uart(sys(), dev());
+  UartSerial uart(clock_, sys(), dev());
   uart.serialOpen(0x3F8, 4, 8, 0, 9600, 0);
   termios now{};
   ASSERT_EQ(::tcgetattr(uart.waitFd(), &now), 0);
   EXPECT_EQ(::cfgetospeed(&now), static_cast<speed_t>(B9600));
+}
+
+// Output the kernel holds (a caller's XOFF it obeyed) is released once the
+// line has taken nothing for the stall limit, and sending goes on.
+TEST_F(UartTest, HeldOutputIsReleasedAfterTheStallLimit) {
+  const int watch = ::open(ptyAsTtyS0().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(watch, 0);
+  UartSerial uart(clock_, sys(), dev());
+  uart.serialOpen(0x3F8, 4, 0, 0, 0, 1);
+  ASSERT_EQ(::tcflow(watch, TCOOFF), 0);
+  const std::int64_t start = clock_.nowMs;
+  uart.serialSend("late");
+  uart.serialFlush();
+  EXPECT_GE(clock_.nowMs - start, FdLine::kStallLimitMs);
+  EXPECT_LT(clock_.nowMs - start, 2 * FdLine::kStallLimitMs) << "released once, then sent";
+  EXPECT_EQ(uart.serialCarrierLost(), 0);
+  char buf[8] = {};
+  pollfd p{master_, POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 10'000), 1);
+  EXPECT_EQ(std::string(buf, static_cast<std::size_t>(::read(master_, buf, sizeof buf))), "late");
+  uart.serialClose();
+  ::close(watch);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "tests/support/fakes.h"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <vector>
 
 namespace nox::testing {
 
@@ -102,12 +105,33 @@ void FakeSerial::arriveKeys(std::string_view keys) {
   for (char c : keys) script_.emplace_back(1, c);
 }
 
+namespace {
+
+// One look at the descriptors, never waiting.
+bool anyReady(const WaitFor& what) {
+  std::vector<pollfd> polled;
+  for (int fd : what.readable) {
+    if (fd >= 0) polled.push_back({fd, POLLIN, 0});
+  }
+  if (what.writable >= 0) polled.push_back({what.writable, POLLOUT, 0});
+  return !polled.empty() && ::poll(polled.data(), polled.size(), 0) > 0;
+}
+
+}  // namespace
+
 void FakeClock::wait(const WaitFor& what, std::int64_t timeoutMs) {
   ++waits;
+  const std::int64_t start = nowMs;
+  const std::int64_t deadline = start + std::max<std::int64_t>(timeoutMs, 1);
   if (onWait) onWait(what, timeoutMs);
-  const std::int64_t deadline = nowMs + std::max<std::int64_t>(timeoutMs, 1);
-  const bool wokenSooner = wakeAtMs >= nowMs && wakeAtMs < deadline;
-  nowMs = wokenSooner ? std::max(wakeAtMs, nowMs + 1) : deadline;
+  if (nowMs >= deadline) {
+    nowMs = deadline;
+  } else if (anyReady(what)) {
+    nowMs = std::max(nowMs, start + 1);
+  } else {
+    const bool wokenSooner = wakeAtMs >= nowMs && wakeAtMs < deadline;
+    nowMs = wokenSooner ? std::max(wakeAtMs, nowMs + 1) : deadline;
+  }
 }
 
 double FakeRandom::fraction() {

@@ -98,11 +98,14 @@ class FakeSerial : public SerialDriver {
   std::size_t dropAfter_ = SIZE_MAX;
 };
 
-// Time passes only while something waits: a wait moves it on by its whole
-// timeout (at least 1 ms, so a loop of waits always gets somewhere), or only
-// up to wakeAtMs when that comes sooner. onWait, when set, runs first, as
-// what happens outside while the door waits: a test may make the far side
-// of a line act there, and set wakeAtMs to when the door would notice.
+// Time passes only while something waits. A wait on real descriptors, one
+// of them ready now, takes 1 ms, as a real wait returns at once; otherwise
+// it moves time on by its whole timeout (at least 1 ms, so a loop of waits
+// always gets somewhere), or only up to wakeAtMs when that comes sooner.
+// onWait, when set, runs first, as what happens outside while the door
+// waits: a test may make the far side of a line act there (and wait until
+// the kernel has passed it on), move time on to when that happens (never
+// past the wait's end), or set wakeAtMs to when the door notices.
 class FakeClock : public Clock {
  public:
   std::string dateText() override { return date; }
