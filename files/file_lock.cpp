@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "files/file_io.h"
 #include "files/text_file.h"
@@ -116,10 +117,14 @@ std::string lockHolders(const std::string& guardedPath) {
   struct stat locked {};
   std::string holders;
   if (::stat(directoryToLock(guardedPath).c_str(), &locked) == 0) {
+    // Read while other processes lock and unlock, the file can show a line
+    // twice: each holder is named once.
+    std::vector<long> named;
     std::ifstream locks("/proc/locks");
     for (std::string line; std::getline(locks, line);) {
       const long pid = holderOnLine(line, locked);
-      if (pid <= 0 || pid == ::getpid()) continue;
+      if (pid <= 0 || pid == ::getpid() || std::ranges::count(named, pid) != 0) continue;
+      named.push_back(pid);
       if (!holders.empty()) holders += ", ";
       holders += processText(pid);
     }
