@@ -82,6 +82,22 @@ class DepsInstall : public ::testing::Test {
     dir.write("bin/" + name, "#!/bin/sh\n" + body + "\n");
     ::chmod(file.c_str(), 0755);
   }
+  // An apt-get that records each call, with the front end it was given, and
+  // fails the steps matching failsBeforeUpdate until an update has run; a
+  // broken one fails every install. Installs print dpkg's lines on stdout.
+  void aptGet(const std::string& failsBeforeUpdate, bool broken = false) {
+    standIn("apt-get",
+            "echo \"${DEBIAN_FRONTEND:+$DEBIAN_FRONTEND: }apt-get $*\" >>asked\n"
+            "[ \"$2\" = update ] && { : >updated; exit 0; }\n"
+            "case $2 in " +
+                failsBeforeUpdate +
+                ") [ -f updated ] || { echo \"E: no list for $2\" >&2; exit 100; } ;; esac\n" +
+                (broken ? "[ \"$2\" = -y ] && { echo 'The following packages have unmet "
+                          "dependencies:'; echo 'E: Unable to correct problems' >&2; exit 100; }\n"
+                        : "") +
+                "[ \"$2\" = -y ] && printf 'Unpacking g++ (12)\\nSetting up g++ (12)\\n"
+                "Setting up libncurses-dev (6)\\n'\nexit 0");
+  }
   nox::testing::CommandResult run() {
     return runCommand("env -i PATH=" + shellQuoted(dir.path() / "bin") + " /bin/sh " +
                       shellQuoted(kScript) + " --installed installed play 2>&1");
@@ -89,46 +105,109 @@ class DepsInstall : public ::testing::Test {
   nox::testing::TempDir dir;
 };
 
-TEST_F(DepsInstall, RootInstallsWithAptGet) {
+const std::string kSimulate = "apt-get -qq --simulate install g++ libncurses-dev\n";
+const std::string kUpdate = "noninteractive: apt-get -qq update\n";
+const std::string kInstall =
+    "noninteractive: apt-get -qq -y --no-install-recommends install g++ libncurses-dev\n";
+const std::string kLastResort =
+    "  apt-get update && apt-get install -y --no-install-recommends g++ libncurses-dev\n";
+
+struct RootCase {
+  const char* name;
+  std::string failsBeforeUpdate;  // a case pattern of apt-get's second word
+  bool broken;
+  std::string asked;
+  int status;
+  std::vector<std::string> shown;
+  std::vector<std::string> notShown;
+};
+
+class DepsAsRoot : public DepsInstall, public ::testing::WithParamInterface<RootCase> {};
+
+TEST_P(DepsAsRoot, FetchesListsOnlyWhenNeededAndKeepsDpkgQuiet) {
+  const RootCase& c = GetParam();
   standIn("id", "echo 0");
-  standIn("apt-get", "echo \"apt-get $*\" >>asked");
+  aptGet(c.failsBeforeUpdate, c.broken);
   const auto r = run();
-  EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("needs these Debian packages: g++ libncurses-dev"), std::string::npos)
+  EXPECT_EQ(r.status, c.status) << r.output;
+  EXPECT_EQ(dir.read("asked"), c.asked);
+  EXPECT_NE(r.output.find("make play needs these Debian packages: g++ libncurses-dev\n"),
+            std::string::npos)
       << r.output;
-  EXPECT_EQ(dir.read("asked"), "apt-get install -y g++ libncurses-dev\n");
+  for (const std::string& text : c.shown) EXPECT_NE(r.output.find(text), std::string::npos) << text;
+  for (const std::string& text : c.notShown) {
+    EXPECT_EQ(r.output.find(text), std::string::npos) << text << " in\n" << r.output;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, DepsAsRoot,
+    ::testing::Values(RootCase{"ready",
+                               "never",
+                               false,
+                               kSimulate + kInstall,
+                               0,
+                               {"Installed g++ libncurses-dev: 2 packages set up in all.\n"},
+                               {"Unpacking", "Fetching", "update"}},
+                      // A fresh system: no lists, so nothing is found before an update.
+                      RootCase{
+                          "none",
+                          "--simulate|-y",
+                          false,
+                          kSimulate + kUpdate + kInstall,
+                          0,
+                          {"Fetching the package lists (apt-get update)...\n", "Installed g++"},
+                          {"Unpacking", "E: no list"}},
+                      // Lists that name files the mirror no longer has: the install fails
+                      // once, the lists are fetched, and it is tried again.
+                      RootCase{"stale",
+                               "-y",
+                               false,
+                               kSimulate + kInstall + kUpdate + kInstall,
+                               0,
+                               {"Fetching the package lists", "Installed g++"},
+                               {"Unpacking"}},
+                      // What apt says on stdout and stderr when it cannot is all shown.
+                      RootCase{"broken",
+                               "never",
+                               true,
+                               kSimulate + kInstall + kUpdate + kInstall,
+                               1,
+                               {"The following packages have unmet dependencies:",
+                                "E: Unable to correct problems",
+                                "Could not install them; as root run:\n" + kLastResort},
+                               {"Installed"}}),
+    [](const ::testing::TestParamInfo<RootCase>& p) { return std::string(p.param.name); });
 
 TEST_F(DepsInstall, AUserWithSudoInstallsThroughIt) {
   standIn("id", "echo 1000");
-  standIn("sudo", "echo \"sudo $*\" >>asked");
+  standIn("sudo", "echo \"sudo $*\" >>asked; exec \"$@\"");
+  aptGet("never");
   const auto r = run();
   EXPECT_EQ(r.status, 0) << r.output;
+  // The simulation needs no root; the install does.
   EXPECT_EQ(dir.read("asked"),
-            "sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y g++ libncurses-dev\n");
+            kSimulate +
+                "sudo env DEBIAN_FRONTEND=noninteractive apt-get -qq -y --no-install-recommends "
+                "install g++ libncurses-dev\n" +
+                kInstall);
 }
 
-// A stale or missing package list: the first install fails, the lists are
-// fetched and it is tried again.
-TEST_F(DepsInstall, AFailedInstallFetchesTheListsAndRetries) {
-  standIn("id", "echo 0");
-  standIn("apt-get",
-          "echo \"apt-get $*\" >>asked; [ \"$1\" = update ] || [ -f updated ] || "
-          "{ : >updated; exit 100; }");
-  const auto r = run();
-  EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_EQ(dir.read("asked"),
-            "apt-get install -y g++ libncurses-dev\napt-get update\n"
-            "apt-get install -y g++ libncurses-dev\n");
-}
-
+// Without root or sudo: the one line to run as root, with the update in
+// front only where the lists would not do.
 TEST_F(DepsInstall, WithoutRootOrSudoItPrintsTheLineAndStops) {
   standIn("id", "echo 1000");
-  const auto r = run();
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.output.find("  apt-get install -y g++ libncurses-dev\n"), std::string::npos)
-      << r.output;
-  EXPECT_FALSE(dir.exists("asked"));
+  for (const auto& [failsBeforeUpdate, line] :
+       {std::pair<std::string, std::string>{
+            "never", "  apt-get install -y --no-install-recommends g++ libncurses-dev\n"},
+        {"--simulate|-y", kLastResort}}) {
+    fs::remove(dir.path() / "asked");
+    aptGet(failsBeforeUpdate);
+    const auto r = run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.output.ends_with("Install them as root, then try again:\n" + line)) << r.output;
+    EXPECT_EQ(dir.read("asked"), kSimulate) << "nothing but a simulation";
+  }
 }
 
 TEST(DepsScriptUsage, AnUnknownTargetIsAUsageError) {
