@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build programs test play clean sanitize fuzz install deb lint
+.PHONY: all build programs test play clean sanitize fuzz install uninstall deb lint
 
 all: build
 
@@ -69,9 +69,16 @@ clean:
 	rm -rf $(BUILD) build-asan build-fuzz
 
 # Installs under CMake's prefix (/usr/local unless PREFIX= is given);
-# DESTDIR= stages the tree elsewhere.
+# DESTDIR= stages the tree elsewhere. The list of what it installed is kept
+# apart, since every test run's own installs rewrite CMake's, and with
+# DESTDIR in front, which CMake's leaves out.
 install: programs
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) $(if $(PREFIX),--prefix "$(PREFIX)")
+	awk -v destdir="$(DESTDIR)" '{ print destdir $$0 }' $(BUILD)/install_manifest.txt >$(BUILD)/installed-files.txt
+
+# Removes what the last make install from $(BUILD) put in place.
+uninstall:
+	@tools/uninstall.sh $(BUILD)/installed-files.txt
 
 # The Debian package, built from a copy of the sources so that every file
 # dpkg-buildpackage leaves beside them lands in $(BUILD)/deb/.
