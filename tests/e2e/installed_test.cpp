@@ -69,20 +69,28 @@ TEST_F(Installed, EveryFileLandsUnderThePrefix) {
   }
   EXPECT_EQ(bytesOf(prefix_ / "share/noxman/nox.dat"), bytesOf(NOX_SOURCE_DIR "/data/nox.dat"));
   EXPECT_EQ(bytesOf(prefix_ / "share/noxman/nox.txt"), bytesOf(NOX_SOURCE_DIR "/data/nox.txt"));
-  // Each page names the directories of this install, not of another prefix.
+  // Each page names the directories of this install, not of another prefix,
+  // and its examples run the programs by their full paths, as root must.
   const struct {
     const char* page;
     const char* title;
-    fs::path named;
-  } pages[] = {{"noxman.6.gz", ".TH NOXMAN 6 ", prefix_ / "share/noxman/"},
-               {"noxman-node.6.gz", ".TH NOXMAN-NODE 6 ", prefix_ / "bin/noxman"},
-               {"noxsetup.6.gz", ".TH NOXSETUP 6 ", ""}};
+    std::vector<std::string> named;
+  } pages[] = {{"noxman.6.gz",
+                ".TH NOXMAN 6 ",
+                {(prefix_ / "share/noxman/").string(), (prefix_ / "bin/noxman LOCAL").string(),
+                 (prefix_ / "bin/noxsetup").string()}},
+               {"noxman-node.6.gz",
+                ".TH NOXMAN-NODE 6 ",
+                {(prefix_ / "bin/noxman").string(), (prefix_ / "bin/noxsetup").string()}},
+               {"noxsetup.6.gz", ".TH NOXSETUP 6 ", {(prefix_ / "bin/noxsetup").string()}}};
   for (const auto& p : pages) {
     const CommandResult text =
         runCommand("gzip -dc " + shellQuoted(prefix_ / "share/man/man6" / p.page));
     EXPECT_EQ(text.status, 0) << p.page;
     EXPECT_NE(text.output.find(p.title), std::string::npos) << p.page;
-    EXPECT_NE(text.output.find(p.named.string()), std::string::npos) << p.page;
+    for (const std::string& named : p.named) {
+      EXPECT_NE(text.output.find(named), std::string::npos) << p.page << " lacks " << named;
+    }
     EXPECT_EQ(text.output.find('@'), std::string::npos) << p.page << " has a placeholder left";
   }
   // Synchronet's installer runs the wrapper of this install.
