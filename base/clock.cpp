@@ -43,10 +43,6 @@ long SystemClock::secondsSinceMidnight() {
 }
 
 std::int64_t SystemClock::monotonicMs() {
-  return monotonicNowMs();
-}
-
-std::int64_t monotonicNowMs() {
   timespec ts{};
   ::clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;

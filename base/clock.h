@@ -34,9 +34,6 @@ class Clock {
   }
 };
 
-// The system's monotonic milliseconds, for the console until it takes a Clock.
-std::int64_t monotonicNowMs();
-
 class SystemClock final : public Clock {
  public:
   std::string dateText() override;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "base/clock.h"
 #include "console/text_screen.h"
 
 namespace nox {
@@ -34,7 +35,8 @@ class Console {
 };
 
 // The program's console: headless until attachTerminal(), then drawn with
-// ncursesw when standard output is a usable terminal.
-std::unique_ptr<Console> makeHostConsole();
+// ncursesw when standard output is a usable terminal. A lone ESC ripens on
+// clock, which must outlive it.
+std::unique_ptr<Console> makeHostConsole(Clock& clock);
 
 }  // namespace nox

@@ -18,11 +18,11 @@
 #include <string>
 
 #include "base/clock.h"
-#include "console/console.h"
 #include "base/cp437.h"
+#include "base/utf8.h"
+#include "console/console.h"
 #include "console/held_terminal.h"
 #include "console/key_decoder.h"
-#include "base/utf8.h"
 
 namespace nox {
 
@@ -52,6 +52,7 @@ constexpr std::uint8_t kCtrlL = 12;
 
 class HostConsole final : public Console {
  public:
+  explicit HostConsole(Clock& clock) : clock_(clock) {}
   ~HostConsole() override { detach(); }
 
   TextScreen& screen() override { return screen_; }
@@ -75,6 +76,7 @@ class HostConsole final : public Console {
   std::string lastScreenText() const;
   void detach();
 
+  Clock& clock_;
   TextScreen screen_;
   KeyDecoder decoder_;
   SCREEN* term_ = nullptr;
@@ -106,17 +108,17 @@ bool HostConsole::takeSysopEvent() {
 std::int64_t HostConsole::pendingKeyDelayMs() const {
   const std::int64_t deadline = decoder_.deadlineMs();
   if (deadline < 0) return -1;
-  return std::max<std::int64_t>(0, deadline - monotonicNowMs());
+  return std::max<std::int64_t>(0, deadline - clock_.monotonicMs());
 }
 
 void HostConsole::pumpInput() {
   if (!attached_ || inputClosed_) return;
-  const std::int64_t now = monotonicNowMs();
+  const std::int64_t now = clock_.monotonicMs();
   unsigned char buf[256];
   // Bounded, so a flood of input cannot hold the door here.
   for (int rounds = 0; rounds < 16; ++rounds) {
     pollfd p{STDIN_FILENO, POLLIN, 0};
-    if (poll(&p, 1, 0) <= 0) break;
+    if (poll(&p, 1, 0) <= 0) break;  // a look, never a wait
     if ((p.revents & POLLIN) == 0) {
       // Hung up with nothing left to read: stop waking the door for it.
       inputClosed_ = (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
@@ -382,8 +384,8 @@ extern "C" const char* __lsan_default_options() {
 }
 #endif
 
-std::unique_ptr<Console> makeHostConsole() {
-  return std::make_unique<HostConsole>();
+std::unique_ptr<Console> makeHostConsole(Clock& clock) {
+  return std::make_unique<HostConsole>(clock);
 }
 
 }  // namespace nox

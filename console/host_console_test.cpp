@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -14,8 +15,8 @@
 #include <functional>
 #include <string>
 
-#include "base/clock.h"
 #include "console/console.h"
+#include "tests/support/fakes.h"
 #include "tests/support/line_settings.h"
 
 namespace nox {
@@ -26,7 +27,7 @@ using testing::sameSettings;
 
 // Exit codes a child uses to say which of its checks failed.
 constexpr int kNotAttached = 10, kNotRaw = 11, kNoKeys = 12, kStillAttached = 13, kNotRestored = 14,
-              kNoReason = 15;
+              kNoReason = 15, kEarly = 16, kNotRipe = 17;
 
 // A child process on a fresh pseudo-terminal, driven from the master side.
 class PtyChild {
@@ -56,10 +57,11 @@ class PtyChild {
   }
   // Reads what the child draws until the text appears or timeoutMs pass.
   bool waitFor(const std::string& text, int timeoutMs = 5000) {
-    const std::int64_t end = monotonicNowMs() + timeoutMs;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (output.find(text) == std::string::npos) {
-      const std::int64_t left = end - monotonicNowMs();
-      if (left <= 0 || !readSome(static_cast<int>(left))) return false;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          end - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !readSome(static_cast<int>(left.count()))) return false;
     }
     return true;
   }
@@ -99,8 +101,15 @@ void useTerminal(const char* term) {
   setenv("LC_ALL", "C.UTF-8", 1);
 }
 
+// Keys wait on the console's descriptor; nothing more for ten seconds: false.
+bool keysArrive(Console& console) {
+  pollfd p{console.waitFd(), POLLIN, 0};
+  return poll(&p, 1, 10'000) == 1;
+}
+
 TEST(HostConsole, HeadlessKeepsTheModelAndHasNoKeys) {
-  auto console = makeHostConsole();
+  testing::FakeClock clock;
+  auto console = makeHostConsole(clock);
   console->screen().write("HELLO");
   console->present();
   EXPECT_EQ(console->screen().rowTextTrimmed(1), "HELLO");
@@ -127,7 +136,8 @@ TEST_P(UnusableTerminal, StaysHeadlessAndLeavesTheTerminalAlone) {
     useTerminal(term);
     termios before{};
     tcgetattr(STDIN_FILENO, &before);
-    auto console = makeHostConsole();
+    testing::FakeClock clock;
+    auto console = makeHostConsole(clock);
     if (console->attachTerminal().empty()) return kNoReason;
     if (console->waitFd() != -1) return kStillAttached;
     termios after{};
@@ -152,7 +162,8 @@ TEST(HostConsole, NotATerminalStaysHeadless) {
     useTerminal("xterm-256color");
     const int devNull = open("/dev/null", O_RDONLY);
     dup2(devNull, STDIN_FILENO);
-    auto console = makeHostConsole();
+    testing::FakeClock clock;
+    auto console = makeHostConsole(clock);
     if (!console->attachTerminal().empty()) return kNoReason;  // no terminal is no fault
     return console->waitFd() == -1 ? 0 : kStillAttached;
   });
@@ -171,7 +182,8 @@ TEST(HostConsole, AttachedDrawsDecodesAndRestores) {
     termios before{};
     tcgetattr(STDIN_FILENO, &before);
     {
-      auto console = makeHostConsole();
+      testing::FakeClock clock;
+      auto console = makeHostConsole(clock);
       if (!console->attachTerminal().empty() || console->waitFd() < 0) return kNotAttached;
       termios during{};
       tcgetattr(STDIN_FILENO, &during);
@@ -182,13 +194,12 @@ TEST(HostConsole, AttachedDrawsDecodesAndRestores) {
       s.write("\x01\xdb READY");
       console->present();
       bool up = false, f10 = false, letter = false;
-      const std::int64_t end = monotonicNowMs() + 5000;
-      while (!(up && f10 && letter) && monotonicNowMs() < end) {
-        const std::string key = console->readKey();
-        up = up || key == std::string{'\0', 72};
-        letter = letter || key == "q";
+      while (!(up && f10 && letter) && keysArrive(*console)) {
+        for (std::string key = console->readKey(); !key.empty(); key = console->readKey()) {
+          up = up || key == std::string{'\0', 72};
+          letter = letter || key == "q";
+        }
         f10 = console->takeSysopEvent() || f10;
-        usleep(5000);
       }
       if (!(up && f10 && letter)) return kNoKeys;
     }
@@ -201,6 +212,32 @@ TEST(HostConsole, AttachedDrawsDecodesAndRestores) {
   EXPECT_NE(child.output.find("\u263a\u2588"), std::string::npos) << "CP437 1 and 0xDB as glyphs";
   child.send("\x1b[A");
   child.send("\x1b[21~q");
+  const int status = child.finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A lone ESC is key 27 once 50 ms have passed on the console's clock with
+// nothing after it; until then it is pending, and says how long it waits.
+TEST(HostConsole, ALoneEscapeRipensOnTheClock) {
+  PtyChild child([] {
+    useTerminal("xterm-256color");
+    testing::FakeClock clock;
+    auto console = makeHostConsole(clock);
+    if (!console->attachTerminal().empty()) return kNotAttached;
+    console->screen().write("READY");
+    console->present();
+    if (!keysArrive(*console)) return kNoKeys;
+    if (!console->readKey().empty() || console->pendingKeyDelayMs() != 50) return kEarly;
+    clock.advance(49);
+    if (!console->readKey().empty() || console->pendingKeyDelayMs() != 1) return kEarly;
+    clock.advance(1);
+    if (console->readKey() != "\x1b" || console->pendingKeyDelayMs() != -1) return kNotRipe;
+    return 0;
+  });
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.waitFor("READY")) << child.output;
+  child.send("\x1b");
   const int status = child.finish();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -233,7 +270,8 @@ TEST_P(FatalExit, TerminalSettingsComeBack) {
     useTerminal("xterm-256color");
     char go[8];
     if (read(STDIN_FILENO, go, sizeof go) <= 0) return 1;  // the parent has its snapshot
-    static auto console = makeHostConsole();  // never destroyed: only the hooks can restore
+    static testing::FakeClock clock;
+    static auto console = makeHostConsole(clock);  // never destroyed: only the hooks can restore
     console->attachTerminal();
     console->screen().write("ATTACHED");
     console->present();

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   const nox::HangupSignals hangups;
   nox::SystemClock clock;
   nox::SeededRandom random;
-  auto console = nox::makeHostConsole();
+  auto console = nox::makeHostConsole(clock);
   auto serial = nox::makeHostSerialDriver(clock);
   int status;
   std::string consoleProblem;
