@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "line/serial_driver.h"
 #include "base/utf8.h"
+#include "line/serial_driver.h"
 
 namespace nox {
 

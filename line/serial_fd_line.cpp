@@ -34,7 +34,7 @@ void FdLine::beginLine(int readFd, int writeFd, FlowOptions flow) {
   head_ = count_ = 0;
   heldByCaller_ = callerPaused_ = false;
   lastProbeMs_ = -1;
-  taken_ = 0;
+  taken_ = handed_ = 0;
   out_.clear();
   telnetIn_ = TelnetFilter();
   enterIn_ = EnterFilter();
@@ -232,7 +232,7 @@ void FdLine::serialFlush() {
       waited = true;
       continue;
     }
-    const ssize_t n = ::write(writeFd_, out_.data() + done, out_.size() - done);
+    const ssize_t n = handOver(out_.data() + done, out_.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
       lastProgressMs = now;
@@ -250,6 +250,12 @@ void FdLine::serialFlush() {
     waited = true;
   }
   out_.clear();
+}
+
+ssize_t FdLine::handOver(const char* bytes, std::size_t n) {
+  const ssize_t written = ::write(writeFd_, bytes, n);
+  if (written > 0) handed_ += static_cast<std::uint64_t>(written);
+  return written;
 }
 
 int FdLine::untakenOutput() {

@@ -12,6 +12,8 @@
 //
 // A backend prepares its descriptors (raw mode, O_NONBLOCK) and then calls
 // beginLine(); endLine() forgets them again, the backend restores its settings.
+#include <sys/types.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -49,10 +51,12 @@ class FdLine : public SerialDriver {
   int waitFd() const override { return open_ ? readFd_ : -1; }
 
   bool isOpen() const { return open_; }
-  // Bytes read from the caller's descriptor since serialOpen, those the
-  // filters took out included: with what the kernel still holds, all the
-  // caller has sent.
+  // Since serialOpen: bytes read from the caller's descriptor, those the
+  // filters took out included (with what the kernel still holds, all the
+  // caller has sent), and bytes the kernel took from the door for the
+  // caller, flow bytes included.
   std::uint64_t bytesTaken() const { return taken_; }
+  std::uint64_t bytesHanded() const { return handed_; }
   // A socket line speaking the telnet data stream: commands are taken out
   // of what arrives and byte 255 is sent as IAC IAC. Kept across serialOpen.
   void setTelnet(bool on) { telnet_ = on; }
@@ -81,6 +85,8 @@ class FdLine : public SerialDriver {
 
   Clock& clock() const { return clock_; }
   int readFd() const { return readFd_; }
+  // One non-blocking write to the caller, counted; as ::write returns.
+  ssize_t handOver(const char* bytes, std::size_t n);
   int writeFd() const { return writeFd_; }
   void loseCarrier();
 
@@ -110,6 +116,7 @@ class FdLine : public SerialDriver {
   std::int64_t heldSinceMs_ = 0;
   bool callerPaused_ = false;
   std::uint64_t taken_ = 0;
+  std::uint64_t handed_ = 0;
   std::int64_t lastPumpMs_ = 0;
   std::int64_t lastProbeMs_ = -1;
 };

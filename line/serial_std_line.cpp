@@ -66,7 +66,7 @@ void StdLineSerial::serialClose() {
 void StdLineSerial::sendFlowByte(bool pause) {
   const char byte = pause ? 19 : 17;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const ssize_t n = ::write(outFd_, &byte, 1);
+    const ssize_t n = handOver(&byte, 1);
     if (n == 1) return;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return;
     clock().wait({.writable = outFd_}, kFlowByteWaitMs);

@@ -232,8 +232,9 @@ TEST_P(StdLineTest, SendsAreCollectedUntilFlushed) {
   serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
   serial_->serialSend("\x1b[2J");
   serial_->serialSend("screen");
-  EXPECT_EQ(readFor(line_.callerIn, 100), "");
+  EXPECT_EQ(serial_->bytesHanded(), 0u);
   serial_->serialFlush();
+  EXPECT_EQ(serial_->bytesHanded(), 10u);
   EXPECT_EQ(readFor(line_.callerIn, 2000, 10), "\x1b[2Jscreen");
   serial_->serialSend("last");
   serial_->serialClose();
@@ -376,13 +377,13 @@ TEST_P(StdLineTest, PausesTheCallerAbove768AndResumesBelow256) {
   serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
   writeAll(line_.callerOut, std::string(768, 'a'));
   ASSERT_EQ(waitForBuffered(768), 768);
-  EXPECT_EQ(readFor(line_.callerIn, 100), "") << "768 waiting is not yet too many";
+  EXPECT_EQ(serial_->bytesHanded(), 0u) << "768 waiting is not yet too many";
   writeAll(line_.callerOut, "b");
   ASSERT_EQ(waitForBuffered(769), 769);
   EXPECT_EQ(readFor(line_.callerIn, 1000, 1), "\x13");
   for (int i = 0; i < 769 - 256; ++i) serial_->serialReadByte();
   EXPECT_EQ(serial_->serialDataWaiting(), 256);
-  EXPECT_EQ(readFor(line_.callerIn, 100), "") << "256 left is not yet few enough";
+  EXPECT_EQ(serial_->bytesHanded(), 1u) << "256 left is not yet few enough";
   serial_->serialReadByte();
   EXPECT_EQ(readFor(line_.callerIn, 1000, 1), "\x11");
 }
