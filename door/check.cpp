@@ -12,12 +12,12 @@
 #include "base/text_rules.h"
 #include "door/config.h"
 #include "door/drop_file.h"
+#include "door/error_trap.h"
 #include "door/presence.h"
 #include "door/visit_log.h"
 #include "files/config_lines.h"
 #include "files/file_lock.h"
 #include "files/text_file.h"
-#include "door/error_trap.h"
 #include "game/instructions.h"
 #include "records/player_file_text.h"
 

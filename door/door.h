@@ -19,8 +19,25 @@ namespace nox {
 inline constexpr int kCloseDrainMs = 1000;
 inline constexpr int kCloseHoldMs = 2000;
 
-struct Door : Game {
-  using Game::Game;
+// The run's parts, wired from the configuration, and the door's own state
+// of the visit. The start-up fills state; from then on every part only
+// reads it.
+struct Door {
+  Door(Console& console, SerialDriver& line, Clock& clock, Random& random);
+  Door(const Door&) = delete;
+  Door& operator=(const Door&) = delete;
+
+  Console& console;
+  Clock& clock;
+  Random& random;
+  DoorState state;
+  Session session;
+  PlayerFile playerFile;
+  // What the player file last returned, as the game plays with it.
+  PlayerTable table;
+  CurrentPlayer player;
+  Game game;
+
   // Once the error trap has run, a further failure ends the program at once.
   bool errorTrapEntered = false;
   // Set once the door knows where the caller is: the line is open, or the

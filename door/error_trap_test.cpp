@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
+#include "game/game_fixture.h"
 #include "game/player_screens.h"
-#include "session/terminal_fixture.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/temp_dir.h"
 
@@ -33,8 +33,8 @@ TEST(ErrorLogLine, DateStartsInColumn29) {
 class ErrorTrapTest : public ::testing::Test {
  protected:
   testing::TempDir dir;
-  testing::FakeRun<Game> fx;
-  Game& r = fx.door;
+  testing::GameFixture fx;
+  Session& r = fx.session;
   testing::FakeConsole& console = fx.console;
   testing::FakeClock& clock = fx.clock;
 };
@@ -55,9 +55,9 @@ TEST_F(ErrorTrapTest, NamedFailuresGetTheirOwnFirstLine) {
   };
   for (const Case& c : cases) {
     clearLocalWindow(r);
-    r.state.exitReason = exitQuit;
+    r.exitReason = exitQuit;
     EXPECT_THROW(errorTrap(r, c.number), VisitEnded);
-    EXPECT_EQ(r.state.exitReason, exitFailure);
+    EXPECT_EQ(r.exitReason, exitFailure);
     int row = 1;
     if (c.first != nullptr) {
       EXPECT_EQ(console.row(row++), c.first);
@@ -82,7 +82,7 @@ TEST_F(ErrorTrapTest, EachFailureAppendsOneLine) {
 }
 
 TEST_F(ErrorTrapTest, MissingPlayerFileIsReportedAndLeftAlone) {
-  const int number = testing::failureOf([&] { loadPlayerFile(r); });
+  const int number = testing::failureOf([&] { loadPlayerFile(fx.game); });
   EXPECT_EQ(number, 53);
   EXPECT_THROW(errorTrap(r, number), VisitEnded);
   EXPECT_EQ(console.row(1), "File not found");

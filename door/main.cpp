@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   std::string consoleProblem;
   {
     nox::Door door(*console, *serial, clock, random);
-    door.charset = settings.charset;
+    door.state.charset = settings.charset;
     // The shell's line may still be cooked: the trap's CR LF must not double.
     nox::ExactOutputBuffer shellBuffer(STDOUT_FILENO);
     std::ostream shell(&shellBuffer);

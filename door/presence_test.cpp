@@ -118,7 +118,7 @@ TEST(PlayingElsewhere, ASecondVisitOfTheSameCallerIsRefusedBeforeTheTitle) {
     const std::size_t closing = sent.find("Closing the ");
     ASSERT_NE(closing, std::string::npos) << c.what;
     if (c.refused) {
-      EXPECT_EQ(f.door.state.exitReason, *c.refused) << c.what;
+      EXPECT_EQ(f.door.session.exitReason, *c.refused) << c.what;
       EXPECT_EQ(sent.find("V e r s i o n"), std::string::npos) << c.what << ": the title was shown";
       const std::size_t told = sent.find(c.refusal);
       EXPECT_LT(told, closing) << c.what << '\n' << sent;
@@ -128,7 +128,7 @@ TEST(PlayingElsewhere, ASecondVisitOfTheSameCallerIsRefusedBeforeTheTitle) {
                 std::string::npos)
           << dir.read("nox.log");
     } else {
-      EXPECT_EQ(f.door.state.exitReason, exitQuit) << c.what;
+      EXPECT_EQ(f.door.session.exitReason, exitQuit) << c.what;
       EXPECT_NE(dir.read("nox.dat").find("\"JOHN SMITH\",\"03-15-1990\",\" 2500\""),
                 std::string::npos)
           << c.what;

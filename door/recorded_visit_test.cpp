@@ -133,7 +133,7 @@ TEST_P(RecordedVisit, EveryByteIsAsRecorded) {
 
   const fs::path record = kRecords / c.name;
   std::string summary = "status " + std::to_string(status) + ", exit reason " +
-                        std::to_string(fx.door.state.exitReason) + "\n";
+                        std::to_string(fx.door.session.exitReason) + "\n";
   compareWithRecord(record / "summary.txt", summary);
   compareWithRecord(record / "line.bin", fx.serial.sent);
   compareWithRecord(record / "screen.txt", fx.console.text() + "\n");

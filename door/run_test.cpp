@@ -62,7 +62,7 @@ TEST_F(RunTest, LocalInSmallLettersTakesTheLocalDefaults) {
 TEST_F(RunTest, LocalWithATrailingBlankIsAPathThatFails) {
   int status = runDoor(door, "LOCAL ");
   EXPECT_EQ(door.state.commandLine, "LOCAL ");
-  EXPECT_EQ(door.state.exitReason, exitFailure);
+  EXPECT_EQ(door.session.exitReason, exitFailure);
   EXPECT_EQ(status, statusFailure);
   EXPECT_EQ(serial.openCount, 0);
   EXPECT_TRUE(screenShows("Closing the Door and Returning to"));
@@ -73,7 +73,7 @@ TEST_F(RunTest, MissingOrShortConfigurationEndsThroughTheErrorTrap) {
   for (std::string path : {"missing.cfg", "short.cfg"}) {
     DoorFixture fresh;
     EXPECT_EQ(runDoor(fresh.door, path), statusFailure) << path;
-    EXPECT_EQ(fresh.door.state.exitReason, exitFailure);
+    EXPECT_EQ(fresh.door.session.exitReason, exitFailure);
     EXPECT_EQ(fresh.serial.openCount, 0);
     EXPECT_EQ(fresh.serial.sent, "");
   }
@@ -100,8 +100,9 @@ TEST_F(RunTest, RemoteCallerGetsTheClosingTextAndThePortIsHandedBack) {
   writeCaveDoor(dir, "45");
   EXPECT_EQ(runDoor(door, "nox.cfg"), statusVisitEnded);
   EXPECT_EQ(door.state.userName, "JOHN SMITH");
-  EXPECT_EQ(door.state.minutesLeft, 40);  // 43 at the start, three idle minutes
-  EXPECT_EQ(door.state.exitReason, exitIdle);
+  EXPECT_EQ(door.state.minutesLeft, 43) << "as the drop file gave them";
+  EXPECT_EQ(door.session.minutesLeft, 40);  // 43 at the start, three idle minutes
+  EXPECT_EQ(door.session.exitReason, exitIdle);
   EXPECT_NE(
       serial.sent.find("Closing the \x1b[1;37;40mDoor and Returning to \x1b[1;31;40mTHE CAVE\r\n"),
       std::string::npos);
@@ -167,7 +168,7 @@ TEST_F(RunTest, Utf8ChoiceTranslatesAColourCallerAndNotAMonoOne) {
     if (!colour) drop.replace(drop.find("\nGR\n"), 4, "\nNG\n");
     dir.write("DOOR.SYS", drop);
     DoorFixture f;
-    f.door.charset = charset;
+    f.door.state.charset = charset;
     f.serial.arriveKeys("\r\r\r\r4");  // through the titles and statistics, then leave
     runDoor(f.door, "nox.cfg");
     return f.serial.sent;
@@ -192,6 +193,7 @@ void endingVisit(DoorFixture& f) {
   s.colorBulletinPath = "color.ans";
   s.monoBulletinPath = "mono.asc";
   s.minutesLeft = 30;
+  f.door.session.minutesLeft = s.minutesLeft;
 }
 
 class ShutdownTest : public RunTest {
@@ -206,7 +208,7 @@ TEST_F(ShutdownTest, ScoreBoardQuestionOnlyAtTheEndOfTheDay) {
   for (ExitReason reason : {exitQuit, exitBeaten, exitTimeUp, exitNoRoom, exitSysopRecall}) {
     DoorFixture fresh;
     endingVisit(fresh);
-    fresh.door.state.exitReason = reason;
+    fresh.door.session.exitReason = reason;
     EXPECT_EQ(closeVisit(fresh.door), statusVisitEnded);
     EXPECT_EQ(fresh.serial.sent.find("score's"), std::string::npos) << reason;
     EXPECT_EQ(fresh.serial.closeCount, 1);
@@ -228,7 +230,7 @@ TEST_F(ShutdownTest, LastScreenIsDrainedAndHeldWhereNoPauseCameBefore) {
     SCOPED_TRACE(c.reason);
     DoorFixture fresh;
     endingVisit(fresh);
-    fresh.door.state.exitReason = c.reason;
+    fresh.door.session.exitReason = c.reason;
     const std::int64_t start = fresh.clock.nowMs;
     closeVisit(fresh.door);
     EXPECT_EQ(fresh.serial.drains, std::vector<int>{kCloseDrainMs});
@@ -252,7 +254,7 @@ TEST_F(ShutdownTest, NoWaitWithoutACallerOnALine) {
     } else {
       fresh.door.state.portNumber = 0;  // a drop file naming no port
     }
-    fresh.door.state.exitReason = exitSysopRecall;
+    fresh.door.session.exitReason = exitSysopRecall;
     const std::int64_t start = fresh.clock.nowMs;
     EXPECT_EQ(closeVisit(fresh.door), statusVisitEnded);
     EXPECT_TRUE(fresh.serial.drains.empty()) << localLogon;
@@ -261,18 +263,18 @@ TEST_F(ShutdownTest, NoWaitWithoutACallerOnALine) {
 }
 
 TEST_F(ShutdownTest, AHangUpEndsTheHoldAtOnceAndSavesNothingMore) {
-  door.state.exitReason = exitOncePerDay;
+  door.session.exitReason = exitOncePerDay;
   const std::string before = dir.read("nox.dat");
   serial.dropCarrierOnDrain = true;  // the caller goes once the closing text is out
   const std::int64_t start = clock.nowMs;
   EXPECT_EQ(closeVisit(door), statusVisitEnded);
   EXPECT_LT(clock.nowMs - start, kCloseHoldMs);
-  EXPECT_EQ(door.state.exitReason, exitOncePerDay) << "a hang-up after the text ends no new run";
+  EXPECT_EQ(door.session.exitReason, exitOncePerDay) << "a hang-up after the text ends no new run";
   EXPECT_EQ(dir.read("nox.dat"), before);
 }
 
 TEST_F(ShutdownTest, AnsweringNSkipsTheScoreBoard) {
-  door.state.exitReason = exitEndOfDay;
+  door.session.exitReason = exitEndOfDay;
   serial.arriveKeys("n");
   EXPECT_EQ(closeVisit(door), statusVisitEnded);
   EXPECT_TRUE(screenShows("                    Do you wish to see the score's (Y) / N : N"));
@@ -281,30 +283,30 @@ TEST_F(ShutdownTest, AnsweringNSkipsTheScoreBoard) {
 }
 
 TEST_F(ShutdownTest, F10DuringTheQuestionRunsTheShutdownAgainAsARecall) {
-  door.state.exitReason = exitEndOfDay;
-  door.traps.sysopArmed = true;
+  door.session.exitReason = exitEndOfDay;
+  door.session.traps.sysopArmed = true;
   console.pressF10();
   EXPECT_EQ(closeVisit(door), statusVisitEnded);
-  EXPECT_EQ(door.state.exitReason, exitSysopRecall);
+  EXPECT_EQ(door.session.exitReason, exitSysopRecall);
   EXPECT_TRUE(screenShows("Sysop has requested that you return to THE CAVE"));
   EXPECT_EQ(serial.closeCount, 1);
 }
 
 TEST_F(ShutdownTest, UnansweredQuestionEndsAsIdle) {
-  door.state.exitReason = exitEndOfDay;
-  door.traps.timerArmed = true;
-  door.traps.nextTickMs = clock.nowMs + 60'000;
+  door.session.exitReason = exitEndOfDay;
+  door.session.traps.timerArmed = true;
+  door.session.traps.nextTickMs = clock.nowMs + 60'000;
   EXPECT_EQ(closeVisit(door), statusVisitEnded);
-  EXPECT_EQ(door.state.exitReason, exitIdle);
+  EXPECT_EQ(door.session.exitReason, exitIdle);
   EXPECT_TRUE(screenShows("No input in 3 minutes!"));
 }
 
 TEST_F(ShutdownTest, CarrierLostInTheClosingTextIsNotClosedTwice) {
-  door.state.exitReason = exitSysopRecall;
+  door.session.exitReason = exitSysopRecall;
   serial.dropCarrierAfterSent(5);
   EXPECT_EQ(closeVisit(door), statusVisitEnded);
-  EXPECT_EQ(door.state.exitReason, exitCarrierLost);
-  EXPECT_FALSE(lineInUse(door));
+  EXPECT_EQ(door.session.exitReason, exitCarrierLost);
+  EXPECT_FALSE(lineInUse(door.session));
   EXPECT_EQ(serial.closeCount, 1);
   EXPECT_TRUE(screenShows("Closing the Door and Returning to THE CAVE"));
 }

@@ -17,21 +17,21 @@ bool keepsRecords(ExitReason reason) {
 }
 
 void offerScoreBoard(Door& d) {
-  sendLine(d);
-  send(d, Colour::white, "                    Do you wish to see the score's (Y) / N : ");
-  if (readKey(d).text == "N") {
-    sendLine(d);
-    send(d, Colour::white, "                    See you later...");
-    sendLine(d);
-    sendLine(d);
+  sendLine(d.session);
+  send(d.session, Colour::white, "                    Do you wish to see the score's (Y) / N : ");
+  if (readKey(d.session).text == "N") {
+    sendLine(d.session);
+    send(d.session, Colour::white, "                    See you later...");
+    sendLine(d.session);
+    sendLine(d.session);
   } else {
-    showScoreBoard(d);
+    showScoreBoard(d.game);
   }
 }
 
 void closingText(Door& d) {
-  sendLine(d);
-  sendClosingText(d, {"               ", "                    ", Colour::red});
+  sendLine(d.session);
+  sendClosingText(d.session, {"               ", "                    ", Colour::red});
 }
 
 // Endings whose closing text follows no pause prompt: without a moment's
@@ -44,34 +44,34 @@ bool endsUnread(ExitReason reason) {
 
 // Keys typed now are thrown away; a hang-up ends the hold at once.
 void holdScreen(Door& d, std::int64_t untilMs) {
-  while (d.serial.serialCarrierLost() == 0) {
+  while (d.session.serial.serialCarrierLost() == 0) {
     const std::int64_t left = untilMs - d.clock.monotonicMs();
     if (left <= 0) return;
-    const std::array<int, 1> fds{d.serial.waitFd()};
+    const std::array<int, 1> fds{d.session.serial.waitFd()};
     d.clock.waitForInput(fds, left);
-    if (d.serial.serialDataWaiting() != 0) d.serial.serialFlushInput();
+    if (d.session.serial.serialDataWaiting() != 0) d.session.serial.serialFlushInput();
   }
 }
 
 // Only for a caller on a line: not LOCAL, not a local logon, not port 0.
 void letTheCallerRead(Door& d, ExitReason reason) {
-  if (!lineInUse(d) || d.state.portNumber == 0) return;
+  if (!lineInUse(d.session) || d.state.portNumber == 0) return;
   const std::int64_t wroteAt = d.clock.monotonicMs();
-  d.serial.serialDrain(kCloseDrainMs);
+  d.session.serial.serialDrain(kCloseDrainMs);
   if (endsUnread(reason)) holdScreen(d, wroteAt + kCloseHoldMs);
 }
 
 }  // namespace
 
 void shutdownDoor(Door& d) {
-  ExitReason reason = d.state.exitReason;
+  ExitReason reason = d.session.exitReason;
   if (keepsRecords(reason)) {
-    saveRecords(d);
+    saveRecords(d.game);
     if (reason == exitEndOfDay) offerScoreBoard(d);
   }
   closingText(d);
   letTheCallerRead(d, reason);
-  if (lineInUse(d)) d.serial.serialClose();
+  if (lineInUse(d.session)) d.session.serial.serialClose();
 }
 
 }  // namespace nox

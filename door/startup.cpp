@@ -16,9 +16,9 @@
 #include "door/error_trap.h"
 #include "door/presence.h"
 #include "door/visit_log.h"
-#include "line/charset_probe.h"
 #include "files/config_lines.h"
 #include "game/player_screens.h"
+#include "line/charset_probe.h"
 #include "session/guards.h"
 #include "session/output.h"
 
@@ -46,11 +46,11 @@ void takeLocalDefaults(DoorState& s) {
 void remoteSetUp(Door& d) {
   DoorState& s = d.state;
   applyPortFiles(s);
-  if (s.graphics == Graphics::colour) enableAnsi(d);
-  if (s.graphics == Graphics::mono) disableAnsi(d);
-  offerDropFileLine(s, d.serial);
+  if (s.graphics == Graphics::colour) enableAnsi(d.session);
+  if (s.graphics == Graphics::mono) disableAnsi(d.session);
+  offerDropFileLine(s, d.session.serial);
   // Speed 0 keeps whatever rate and framing the BBS left on the line.
-  d.serial.serialOpen(s.portNumber, s.portIrq, 0, 0, 0, flowBoth);
+  d.session.serial.serialOpen(s.portNumber, s.portIrq, 0, 0, 0, flowBoth);
 }
 
 [[noreturn]] void fastExit(Door& d) {
@@ -68,7 +68,7 @@ void remoteSetUp(Door& d) {
   screen.write("Using fast exit to save data...");
   screen.newLine();
   screen.setColour(pcYellow, pcBlack);
-  d.serial.serialClose();
+  d.session.serial.serialClose();
   throw FastExit{};
 }
 
@@ -89,11 +89,12 @@ void attachLocalConsole(Door& d) {
 // escape codes, keep the PC's bytes, as does a visit with no line to ask.
 void chooseCallerCharset(Door& d) {
   const DoorState& s = d.state;
-  if (d.charset == Charset::cp437 || s.localMode || s.portNumber == 0) return;
+  if (d.state.charset == Charset::cp437 || s.localMode || s.portNumber == 0) return;
   if (s.graphics != Graphics::colour) return;
-  const bool utf8 = d.charset == Charset::utf8 || probeUtf8Terminal(d.callerLine, d.clock);
-  d.callerLine.setUtf8(utf8);
-  if (d.charset == Charset::detect) {
+  const bool utf8 =
+      d.state.charset == Charset::utf8 || probeUtf8Terminal(d.session.callerLine, d.clock);
+  d.session.callerLine.setUtf8(utf8);
+  if (d.state.charset == Charset::detect) {
     logLine(d, utf8 ? "character set: UTF-8, the caller's terminal answered as UTF-8"
                     : "character set: code page 437, no UTF-8 terminal answered");
   }
@@ -102,11 +103,11 @@ void chooseCallerCharset(Door& d) {
 [[noreturn]] void refuseSecondVisit(Door& d, const VisitRecord& other) {
   logLine(d, "refused: " + quotedText(other.name) + " is playing on " + nodeWords(other.node) +
                  " now (process " + std::to_string(other.pid) + ")");
-  if (playLimitOf(d.state.playLimit) != PlayLimit::unlimited) refuseOncePerDay(d);
-  sendLine(d);
-  sendLineIn(d, Colour::white,
+  if (playLimitOf(d.state.playLimit) != PlayLimit::unlimited) refuseOncePerDay(d.session);
+  sendLine(d.session);
+  sendLineIn(d.session, Colour::white,
              "                        You are already playing on " + nodeWords(other.node) + ".");
-  endVisit(d, exitPlayingElsewhere);
+  endVisit(d.session, exitPlayingElsewhere);
 }
 
 // Before the title: a caller playing on another node now is refused there;
@@ -127,8 +128,8 @@ void enterPresence(Door& d) {
     if (!other) {
       const VisitRecord self{visitNode(s),
                              s.userName,
-                             s.minutesLeft,
-                             d.traps.nextTickMs,
+                             d.session.minutesLeft,
+                             d.session.traps.nextTickMs,
                              d.clock.dateText() + " " + d.clock.timeText(),
                              ::getpid()};
       d.presence.emplace(presence.enter(self));
@@ -147,7 +148,7 @@ void startUp(Door& d) {
     readBoardType(s);
     readDropFile(s);
     if (s.localMode) {
-      d.serial.serialOpen(0, 0, 0, 0, 0, flowNone);
+      d.session.serial.serialOpen(0, 0, 0, 0, 0, flowNone);
       s.connectLabel = "Local";
       attachLocalConsole(d);
     } else {
@@ -157,15 +158,16 @@ void startUp(Door& d) {
     takeLocalDefaults(s);
     attachLocalConsole(d);
   }
+  d.session.minutesLeft = s.minutesLeft;
   d.callerPlaced = true;
   logVisitStart(d);
-  armSysopTrap(d);
-  armTimerTrap(d);
-  if (!s.localMode && d.serial.serialCarrierLost() != 0) fastExit(d);
+  armSysopTrap(d.session);
+  armTimerTrap(d.session);
+  if (!s.localMode && d.session.serial.serialCarrierLost() != 0) fastExit(d);
   chooseCallerCharset(d);
-  drawStatusLine(d);
+  drawStatusLine(d.session);
   enterPresence(d);
-  loadPlayerFile(d);
+  loadPlayerFile(d.game);
 }
 
 // The failure the current exception stands for, in the door's numbering.
@@ -261,7 +263,7 @@ Outcome guarded(Door& d, Body body) {
       if (trapEntered) return Outcome::endAtOnce;
       trapEntered = true;
       showOnShell(d, failure.errorNumber);
-      errorTrap(d, failure.errorNumber);
+      errorTrap(d.session, failure.errorNumber);
     }
   } catch (const VisitEnded&) {
     return Outcome::visitEnded;
@@ -293,12 +295,11 @@ int runDoor(Door& d, std::string_view commandTail) {
     return statusInvalidCommand;
   }
   d.random.seed(visitSeed(d.clock));
-  d.tellSysop = [&d](const std::string& line) { logLine(d, line); };
   d.visitStartMs = d.clock.monotonicMs();
 
   Outcome outcome = guarded(d, [&] {
     startUp(d);
-    titleSequence(d);
+    titleSequence(d.game);
   });
   if (outcome == Outcome::fastExit) {
     logFastExit(d);
@@ -328,7 +329,7 @@ int closeVisit(Door& d) {
   d.console.present();
   leaveTheDoor(d);
   logVisitEnd(d);
-  if (outcome == Outcome::endAtOnce || d.state.exitReason == exitFailure) return statusFailure;
+  if (outcome == Outcome::endAtOnce || d.session.exitReason == exitFailure) return statusFailure;
   return statusVisitEnded;
 }
 

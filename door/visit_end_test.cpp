@@ -27,7 +27,7 @@ const std::string kPlayerFile = "\"\",\"\",\"\"\r\n\"JOHN SMITH\",\"03-01-1990\"
 
 // The cave's caller with a score of 2500 earned on this visit.
 void prepareCaller(DoorFixture& f) {
-  testing::caveCaller(f.door, f.serial);
+  testing::caveCaller(f.door.state, f.door.session, f.serial);
   f.door.player = CurrentPlayer{"JOHN SMITH", "03-01-1990", 2500, 2};
 }
 
@@ -38,18 +38,18 @@ class VisitEndTest : public ::testing::Test, protected DoorFixture {
     prepareCaller(*this);
   }
 
-  void startVisit() { testing::startVisit(door, serial); }
+  void startVisit() { testing::startVisit(door.session, serial); }
 
   TempDir dir;
 };
 
 TEST_F(VisitEndTest, F10DuringAPromptRecallsTheCallerAndSavesNothing) {
   startVisit();
-  send(door, Colour::white, "Your choice: ");
+  send(door.session, Colour::white, "Your choice: ");
   serial.sent.clear();
   console.pressF10();
-  EXPECT_THROW(readKey(door), VisitEnded);
-  EXPECT_EQ(door.state.exitReason, exitSysopRecall);
+  EXPECT_THROW(readKey(door.session), VisitEnded);
+  EXPECT_EQ(door.session.exitReason, exitSysopRecall);
   EXPECT_EQ(serial.sent, "\r\n\r\n" + kRed + "Sysop has requested that you return to " + kYellow +
                              "THE CAVE\r\n\r\n\r\n" + kWhite + "Closing the " + kWhite +
                              "Door and Returning to " + kWhite + "THE CAVE\r\n" + kWhite +
@@ -65,10 +65,10 @@ TEST_F(VisitEndTest, F10DuringAPromptRecallsTheCallerAndSavesNothing) {
 
 TEST_F(VisitEndTest, F10AtTheScoreBoardQuestionClosesWithoutAskingAgain) {
   startVisit();
-  door.state.exitReason = exitEndOfDay;
+  door.session.exitReason = exitEndOfDay;
   console.pressF10();
   EXPECT_EQ(closeVisit(door), statusVisitEnded);
-  EXPECT_EQ(door.state.exitReason, exitSysopRecall);
+  EXPECT_EQ(door.session.exitReason, exitSysopRecall);
   const std::string question = "Do you wish to see the score's (Y) / N : ";
   ASSERT_EQ(occurrences(serial.sent, question), 1u);
   const std::string afterQuestion =
@@ -84,10 +84,10 @@ TEST_F(VisitEndTest, F10WithTheCarrierAlreadyGoneEndsAsACarrierLossThatSaves) {
   startVisit();
   serial.dropCarrier();
   console.pressF10();
-  EXPECT_THROW(readKey(door), VisitEnded);
-  EXPECT_EQ(door.state.exitReason, exitCarrierLost);
+  EXPECT_THROW(readKey(door.session), VisitEnded);
+  EXPECT_EQ(door.session.exitReason, exitCarrierLost);
   EXPECT_EQ(closeVisit(door), statusVisitEnded);
-  EXPECT_EQ(door.state.exitReason, exitCarrierLost);
+  EXPECT_EQ(door.session.exitReason, exitCarrierLost);
   EXPECT_EQ(serial.sent, "");
   EXPECT_NE(dir.read("nox.dat").find("\" 2500\""), std::string::npos);
   EXPECT_TRUE(dir.exists("color.ans"));
@@ -103,13 +103,13 @@ TEST_F(VisitEndTest, CarrierLossClearsTheScreenSendsNothingMoreAndSaves) {
       {"while waiting",
        [](DoorFixture& f) {
          f.serial.dropCarrier();
-         readKey(f.door);
+         readKey(f.door.session);
        }},
       {"while sending",
        [](DoorFixture& f) {
          f.serial.dropCarrierAfterSent(f.serial.sent.size() + 10);
          for (int line = 0; line < 5; ++line) {
-           sendLineIn(f.door, Colour::green, "The Joker laughs from the rooftop.");
+           sendLineIn(f.door.session, Colour::green, "The Joker laughs from the rooftop.");
          }
        }},
   };
@@ -118,12 +118,12 @@ TEST_F(VisitEndTest, CarrierLossClearsTheScreenSendsNothingMoreAndSaves) {
     std::filesystem::remove(dir.path() / "color.ans");
     DoorFixture f;
     prepareCaller(f);
-    testing::startVisit(f.door, f.serial);
+    testing::startVisit(f.door.session, f.serial);
 
     EXPECT_THROW(c.drop(f), VisitEnded) << c.what;
     const std::string sentAtTheDrop = f.serial.sent;
-    EXPECT_EQ(f.door.state.exitReason, exitCarrierLost) << c.what;
-    EXPECT_FALSE(lineInUse(f.door));
+    EXPECT_EQ(f.door.session.exitReason, exitCarrierLost) << c.what;
+    EXPECT_FALSE(lineInUse(f.door.session));
     EXPECT_EQ(f.serial.closeCount, 1);
     EXPECT_EQ(f.console.row(2), "Carrier Dropped !!!") << c.what;
     EXPECT_EQ(f.console.screen().attributeAt(2, 1), kLightRed);
@@ -170,7 +170,7 @@ TEST(VisitWithoutASave, AFailureAtTheInstructionsLeavesNoRowAndNoRefusal) {
   DoorFixture later;
   later.serial.arriveKeys("\r\r\r\r4");  // the same day: admitted, then quits
   EXPECT_EQ(runDoor(later.door, "nox.cfg"), statusVisitEnded);
-  EXPECT_EQ(later.door.state.exitReason, exitQuit);
+  EXPECT_EQ(later.door.session.exitReason, exitQuit);
   EXPECT_EQ(later.serial.sent.find("once a day..."), std::string::npos);
   EXPECT_NE(dir.read("nox.dat").find("\"JOHN SMITH\",\"03-15-1990\",\" 1000\"\r\n"),
             std::string::npos);

@@ -116,7 +116,7 @@ void logLine(Door& d, std::string_view text) {
 
 void logVisitStart(Door& d) {
   const DoorState& s = d.state;
-  const std::string line = ", line: " + std::string(d.serial.lineKindText());
+  const std::string line = ", line: " + std::string(d.session.serial.lineKindText());
   if (localCommandLine(s)) {
     logLine(d, "visit start: LOCAL, no configuration or drop file" + line);
     return;
@@ -134,7 +134,7 @@ void logVisitStart(Door& d) {
 }
 
 void logVisitEnd(Door& d) {
-  const ExitReason reason = d.state.exitReason;
+  const ExitReason reason = d.session.exitReason;
   logLine(d, "visit end: exit " + std::to_string(reason) + " (" +
                  std::string(exitReasonWords(reason)) + "), " + std::to_string(minutesPlayed(d)) +
                  " minutes played, score " + (d.playerFile.saved() ? "saved" : "not saved"));

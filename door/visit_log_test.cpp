@@ -128,7 +128,7 @@ TEST(VisitLogTest, AGoodVisitLogsItsStartAndEnd) {
   LoggedRun r;
   writeCaveDoor(r.dir, "45");
   EXPECT_EQ(runDoor(r.door, "nox.cfg"), statusVisitEnded);
-  EXPECT_EQ(r.door.state.exitReason, exitIdle);
+  EXPECT_EQ(r.door.session.exitReason, exitIdle);
   const std::vector<std::string> log = r.logLines();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0], "visit start: config \"" + r.here("Nox.cfg") +

@@ -128,7 +128,7 @@ TEST_P(ReturnVisitTest, TheDropFilesNameFindsItsRowEveryTime) {
     DoorFixture fx;
     fx.console.pressKeys("\r\r\r\r4");
     EXPECT_EQ(runDoor(fx.door, "Nox.cfg"), statusVisitEnded) << "visit " << visit;
-    EXPECT_EQ(fx.door.state.exitReason, exitQuit) << "visit " << visit;
+    EXPECT_EQ(fx.door.session.exitReason, exitQuit) << "visit " << visit;
     EXPECT_EQ(dir.read("nox.dat"), champion + c.rowAfter + "\r\n") << "visit " << visit;
   }
 }

@@ -23,11 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::writeBytes(std::string(kInstructionsFile), text);
   testing::FakeRun<Game> run;
   run.remoteCaller();
-  run.door.state.minutesLeft = 60;
-  armTimerTrap(run.door);  // the idle timeout ends every wait
+  run.session.minutesLeft = 60;
+  armTimerTrap(run.session);  // the idle timeout ends every wait
   run.console.pressKeys(std::string(64, '\r'));
   try {
-    showInstructions(run.door);
+    showInstructions(run.session);
   } catch (const VisitEnded&) {
   }
   return 0;

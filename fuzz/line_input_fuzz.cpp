@@ -16,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider in(data, size);
   testing::SessionFixture run;
   run.remoteCaller(in.ConsumeBool());
-  run.door.callerLine.setUtf8(in.ConsumeBool());
-  run.door.state.minutesLeft = 60;
-  armTimerTrap(run.door);  // the idle timeout ends every wait
+  run.session.callerLine.setUtf8(in.ConsumeBool());
+  run.session.minutesLeft = 60;
+  armTimerTrap(run.session);  // the idle timeout ends every wait
   while (in.remaining_bytes() > 0) {
     std::string chunk = in.ConsumeRandomLengthString(16);
     if (in.ConsumeBool()) {
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int answer = 0; answer < 64; ++answer) {
       const bool singleKey = (modes >> (answer % 8) & 1) != 0;
       const std::string got =
-          singleKey ? readKey(run.door).text : readLine(run.door, kMaxInputLine);
+          singleKey ? readKey(run.session).text : readLine(run.session, kMaxInputLine);
       NOX_FUZZ_CHECK(got.size() <= kMaxInputLine);
       // An accepted chunk starts with byte 31 (when more follows) to 126.
       NOX_FUZZ_CHECK(got.empty() || (got[0] >= 31 && got[0] <= 126));

@@ -15,8 +15,8 @@ constexpr std::uint8_t kRed = 12, kYellow = 14, kWhite = 15;
 class ArtTest : public GameTest {
  protected:
   void draw(std::span<const Row> rows) {
-    clearLocalWindow(g);
-    drawRows(g, rows);
+    clearLocalWindow(g.session);
+    drawRows(g.session, rows);
   }
   const TextScreen& screen() { return fx.console.screen(); }
   std::uint8_t ch(int r, int c) { return screen().charAt(r, c); }
@@ -251,7 +251,7 @@ TEST_F(ArtTest, ComputerLetteringBoxesCablesAndDials) {
 
 TEST_F(ArtTest, SkylineUnderTheSkyAndTheSignOnTheStoryBox) {
   draw(skylineArt());
-  drawRows(g, storyBoxArt());
+  drawRows(g.session, storyBoxArt());
   ASSERT_EQ(skylineArt().size(), 10u);
   ASSERT_EQ(storyBoxArt().size(), 10u);
   for (int r = 1; r <= 20; ++r) {

@@ -89,11 +89,11 @@ const MenuKey* findMenuKey(const std::string& answer) {
   return nullptr;
 }
 
-void drawActionMenu(Game& g) {
-  sendLineIn(g, Colour::white, kRule);
-  sendLine(g);
-  drawRows(g, kMenuLines);
-  send(g, Colour::white, "   ? ");
+void drawActionMenu(Session& s) {
+  sendLineIn(s, Colour::white, kRule);
+  sendLine(s);
+  drawRows(s, kMenuLines);
+  send(s, Colour::white, "   ? ");
 }
 
 }  // namespace
@@ -107,20 +107,20 @@ std::span<const MenuKey> actionMenuKeys() {
 }
 
 Step nextEncounter(Game& g) {
-  clearBoth(g);
-  sendLineIn(g, Colour::white, kRule);
+  clearBoth(g.session);
+  sendLineIn(g.session, Colour::white, kRule);
   const int n = randomPick(g.random, static_cast<int>(kEncounterCount));
-  sendLine(g);
-  sendLineIn(g, Colour::cyan, kIntros[static_cast<std::size_t>(n - 1)]);
+  sendLine(g.session);
+  sendLineIn(g.session, Colour::cyan, kIntros[static_cast<std::size_t>(n - 1)]);
   return Step::actionMenu;
 }
 
 Step actionMenu(Game& g) {
   for (;;) {
-    drawActionMenu(g);
-    const MenuKey* entry = findMenuKey(readKey(g).text);
+    drawActionMenu(g.session);
+    const MenuKey* entry = findMenuKey(readKey(g.session).text);
     if (entry == nullptr) {
-      sendLineIn(g, Colour::white, "Not a proper selection! Try again!");
+      sendLineIn(g.session, Colour::white, "Not a proper selection! Try again!");
       continue;
     }
     switch (entry->choice) {
@@ -138,10 +138,10 @@ Step actionMenu(Game& g) {
 }
 
 void showScore(Game& g) {
-  sendLine(g);
-  send(g, Colour::yellow, "Your Noxscore is: ");
-  send(g, Colour::red, "$");
-  sendLineIn(g, Colour::red, numberText(g.player.score));
+  sendLine(g.session);
+  send(g.session, Colour::yellow, "Your Noxscore is: ");
+  send(g.session, Colour::red, "$");
+  sendLineIn(g.session, Colour::red, numberText(g.player.score));
 }
 
 }  // namespace nox

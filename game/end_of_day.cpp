@@ -6,25 +6,27 @@
 namespace nox {
 
 void beatenByJoker(Game& g) {
-  sendLine(g);
-  sendLineIn(g, Colour::red, "  Holy Limp wrists NOXMAN! You have been beaten by the Joker!!!");
-  sendLineIn(g, Colour::white, std::string(68, '*'));
-  endVisit(g, exitBeaten);
+  sendLine(g.session);
+  sendLineIn(g.session, Colour::red,
+             "  Holy Limp wrists NOXMAN! You have been beaten by the Joker!!!");
+  sendLineIn(g.session, Colour::white, std::string(68, '*'));
+  endVisit(g.session, exitBeaten);
 }
 
 void endOfDay(Game& g) {
-  sendLine(g);
-  sendLineIn(g, Colour::white, "                Stay tuned to the same Nox Channel tomorrow...");
-  sendLine(g);
-  send(g, Colour::white, "                You end today with ");
-  sendLineIn(g, Colour::red, formatMoney(numberText(g.player.score)));
-  endVisit(g, exitEndOfDay);
+  sendLine(g.session);
+  sendLineIn(g.session, Colour::white,
+             "                Stay tuned to the same Nox Channel tomorrow...");
+  sendLine(g.session);
+  send(g.session, Colour::white, "                You end today with ");
+  sendLineIn(g.session, Colour::red, formatMoney(numberText(g.player.score)));
+  endVisit(g.session, exitEndOfDay);
 }
 
 void quitGame(Game& g) {
-  sendLine(g);
-  sendLineIn(g, Colour::red, "You Quit...Transformation back to Ned Farrow complete !");
-  endVisit(g, exitQuit);
+  sendLine(g.session);
+  sendLineIn(g.session, Colour::red, "You Quit...Transformation back to Ned Farrow complete !");
+  endVisit(g.session, exitQuit);
 }
 
 }  // namespace nox

@@ -1,9 +1,5 @@
 #pragma once
 // The game: title screens, menus, encounters, outcomes, wager, end of day.
-#include <filesystem>
-#include <functional>
-#include <string>
-
 #include "base/random.h"
 #include "records/player_file.h"
 #include "records/player_table.h"
@@ -11,21 +7,16 @@
 
 namespace nox {
 
-struct Game : Session {
-  // doorDirectory holds nox.dat; empty for the directory the door runs in.
-  Game(Console& c, SerialDriver& s, Clock& k, Random& rnd,
-       const std::filesystem::path& doorDirectory = {});
+// What the screens play with, handed in by the door, which owns each part:
+// the session they draw on and read from, the player file, the run's random
+// source, and the table and caller the player file last returned.
+struct Game {
+  Session& session;
+  PlayerFile& playerFile;
   Random& random;
-  PlayerFile playerFile;
-  // What the visit read from it and plays with.
-  PlayerTable table;
-  CurrentPlayer player;
-  // Where lines for the sysop go (the door's own log); nowhere when empty.
-  std::function<void(const std::string&)> tellSysop;
+  PlayerTable& table;
+  CurrentPlayer& player;
 };
-
-// The caller is gone: hung up, lost, or the door was told to stop.
-bool callerGone(const Session& s);
 
 // The front of every visit; never returns normally (it ends with VisitEnded).
 void titleSequence(Game& g);

@@ -17,18 +17,32 @@
 
 namespace nox::testing {
 
-using GameFixture = FakeRun<Game>;
+// The game's parts over fakes, the player file in the working directory.
+struct GameFixture {
+  FakeConsole console;
+  FakeSerial serial;
+  FakeClock clock;
+  FakeRandom random;
+  DoorState state;
+  Session session{console, serial, clock, state};
+  PlayerFile playerFile{{}, clock, {[this] { return callerGone(session); }, {}}};
+  PlayerTable table;
+  CurrentPlayer player;
+  Game game{session, playerFile, random, table, player};
+
+  void remoteCaller(bool colour = true) { openRemoteLine(state, session, serial, colour); }
+};
 
 class GameTest : public ::testing::Test {
  protected:
   GameTest() {
-    g.state.localMode = true;
-    g.state.minutesLeft = 999;
-    g.state.graphics = Graphics::colour;
-    g.state.bbsName = "DOS";
+    fx.state.localMode = true;
+    fx.state.graphics = Graphics::colour;
+    fx.state.bbsName = "DOS";
+    fx.session.minutesLeft = 999;
     g.player.name = "ROBIN HOOD";
     g.player.score = 1000;
-    armTimerTrap(g);
+    armTimerTrap(g.session);
   }
 
   // Runs the game from a step until the visit ends; returns the exit reason.
@@ -56,7 +70,7 @@ class GameTest : public ::testing::Test {
   std::string row(int r) const { return fx.console.row(r); }
 
   GameFixture fx;
-  Game& g = fx.door;
+  Game& g = fx.game;
 };
 
 // A caller on the fake line in colour; sent() is every byte the caller got.

@@ -33,20 +33,20 @@ std::vector<InstructionRecord> parseInstructions(std::string_view fileText) {
 }
 
 void showInstructions(Game& g) {
-  clearBoth(g);
+  clearBoth(g.session);
   // A missing or unreadable file throws DoorFailure on to the error trap.
   const std::string fileText = readAll(std::string(kInstructionsFile));
   for (const InstructionRecord& record : parseInstructions(fileText)) {
     if (record.text == kPageBreak) {
-      pausePrompt(g);
-      clearBoth(g);
+      pausePrompt(g.session);
+      clearBoth(g.session);
     } else if (const std::optional<Colour> colour = instructionColour(record.colourCode)) {
-      sendLineIn(g, *colour, record.text);
+      sendLineIn(g.session, *colour, record.text);
     } else {
-      sendLine(g);
+      sendLine(g.session);
     }
   }
-  pausePrompt(g);
+  pausePrompt(g.session);
 }
 
 }  // namespace nox

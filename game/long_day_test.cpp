@@ -33,11 +33,16 @@ TEST(LongDay, TenThousandTurnsDoNotGrowTheStack) {
   FakeSerial serial;
   FakeClock clock;
   FakeRandom random;
-  Game g(console, serial, clock, random);
-  g.state.localMode = true;
-  g.state.minutesLeft = 999;
+  DoorState state;
+  Session session{console, serial, clock, state};
+  PlayerFile playerFile{{}, clock};
+  PlayerTable table;
+  CurrentPlayer player;
+  Game g{session, playerFile, random, table, player};
+  state.localMode = true;
+  g.session.minutesLeft = 999;
   g.player.score = 1'000'000'000;
-  armTimerTrap(g);
+  armTimerTrap(g.session);
   // Each turn takes one of these ways back to a new encounter.
   const std::string_view turns[] = {
       "G\r",            // an action and its pause

@@ -20,18 +20,18 @@ class MenusTest : public RemoteGameTest {
 };
 
 TEST_F(MenusTest, TitleInColourClearsFirstInMonoDoesNot) {
-  g.state.graphics = Graphics::colour;
+  fx.state.graphics = Graphics::colour;
   EXPECT_EQ(runUntilEnd([&] { titleSequence(g); }), exitIdle);
   EXPECT_EQ(sent().substr(0, kClear.size()), kClear);
   EXPECT_NE(sent().find("\x1b[1;37;40m" + std::string(27, ' ') + "V e r s i o n   3 . 0\r\n"),
             std::string::npos);
 
   GameFixture mono;
-  mono.door.state.minutesLeft = 999;
-  mono.door.state.graphics = Graphics::mono;
-  armTimerTrap(mono.door);
+  mono.session.minutesLeft = 999;
+  mono.state.graphics = Graphics::mono;
+  armTimerTrap(mono.session);
   mono.remoteCaller(false);
-  EXPECT_EQ(runUntilEnd([&] { titleSequence(mono.door); }), exitIdle);
+  EXPECT_EQ(runUntilEnd([&] { titleSequence(mono.game); }), exitIdle);
   const std::string box = std::string(25, ' ') + "*************************\r\n";
   EXPECT_EQ(mono.serial.sent.substr(0, 6 + box.size()), "\r\n\r\n\r\n" + box);
   EXPECT_EQ(mono.serial.sent.find('\x1b'), std::string::npos);
@@ -85,7 +85,7 @@ TEST_F(MenusTest, MainMenuRedrawsOnWrongAnswersAndQuitsOn4) {
   EXPECT_NE(sent().find("\r\n\r\n\x1b[1;31;40mYou Quit...Transformation back to Ned Farrow "
                         "complete !\r\n"),
             std::string::npos);
-  EXPECT_EQ(g.state.exitReason, exitQuit);
+  EXPECT_EQ(g.session.exitReason, exitQuit);
   EXPECT_EQ(g.player.score, 1000);
 }
 

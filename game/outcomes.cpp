@@ -10,20 +10,21 @@ namespace nox {
 
 Step runAction(Game& g, ActionKind kind) {
   const ActionTable& table = actionTable(kind);
-  clearBoth(g);
-  sendLineIn(g, Colour::green, table.header);
-  sendLineIn(g, Colour::white, std::string(static_cast<std::size_t>(table.underlineLength), '_'));
-  sendLine(g);
-  sendLine(g);
+  clearBoth(g.session);
+  sendLineIn(g.session, Colour::green, table.header);
+  sendLineIn(g.session, Colour::white,
+             std::string(static_cast<std::size_t>(table.underlineLength), '_'));
+  sendLine(g.session);
+  sendLine(g.session);
   const int r = randomPick(g.random, static_cast<int>(kOutcomeRows));
   const OutcomeRow& row = table.rows[static_cast<std::size_t>(r - 1)];
-  sendLineIn(g, row.colour, row.text);
+  sendLineIn(g.session, row.colour, row.text);
   if (row.amount > 0) {
     applyWin(g, row.amount);
   } else {
     applyLoss(g, -row.amount);
   }
-  pausePrompt(g);
+  pausePrompt(g.session);
   return Step::encounter;
 }
 

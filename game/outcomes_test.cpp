@@ -59,7 +59,7 @@ TEST_F(OutcomesTest, ALossToExactlyZeroIsBeatenAtOnceOneMoreGoesOn) {
       EXPECT_EQ(row(7), kBeaten);
       EXPECT_EQ(row(8), std::string(68, '*'));
       EXPECT_EQ(shown.find(kPause), std::string::npos) << "no pause before the beaten lines";
-      EXPECT_EQ(g.state.exitReason, exitBeaten);
+      EXPECT_EQ(g.session.exitReason, exitBeaten);
     } else {
       EXPECT_NE(shown.find(kPause), std::string::npos);
     }

@@ -41,11 +41,12 @@ void keep(Game& g, LoadedTable loaded) {
 }  // namespace
 
 void loadPlayerFile(Game& g) {
-  keep(g, g.playerFile.load(g.state.userName));
+  keep(g, g.playerFile.load(g.session.state.userName));
 }
 
 void monthRollover(Game& g) {
-  if (auto fresh = g.playerFile.rollOver(g.table, g.state.userName)) keep(g, std::move(*fresh));
+  if (auto fresh = g.playerFile.rollOver(g.table, g.session.state.userName))
+    keep(g, std::move(*fresh));
 }
 
 void refuseOncePerDay(Session& t) {
@@ -54,21 +55,22 @@ void refuseOncePerDay(Session& t) {
 }
 
 void admitPlayer(Game& g) {
-  AdmissionResult result = g.playerFile.admit(g.state.userName, playLimitOf(g.state.playLimit));
+  AdmissionResult result =
+      g.playerFile.admit(g.session.state.userName, playLimitOf(g.session.state.playLimit));
   keep(g, {std::move(result.table), std::move(result.player)});
   switch (result.admission) {
     case Admission::noRoom:
-      drawRows(g, kNoRoomScreen);
-      endVisit(g, exitNoRoom);
+      drawRows(g.session, kNoRoomScreen);
+      endVisit(g.session, exitNoRoom);
     case Admission::created:
-      sendLine(g);
+      sendLine(g.session);
       return;
     case Admission::oncePerDay:
-      refuseOncePerDay(g);
+      refuseOncePerDay(g.session);
     case Admission::beatenLastTime:
-      clearBoth(g);
-      drawRows(g, kBeatenLastTimeScreen);
-      pausePrompt(g);
+      clearBoth(g.session);
+      drawRows(g.session, kBeatenLastTimeScreen);
+      pausePrompt(g.session);
       return;
     case Admission::admitted:
       return;
@@ -76,13 +78,13 @@ void admitPlayer(Game& g) {
 }
 
 void saveRecords(Game& g) {
-  sendLine(g);
-  sendLineIn(g, Colour::white, "                         Updating Records...");
+  sendLine(g.session);
+  sendLineIn(g.session, Colour::white, "                         Updating Records...");
   std::optional<BulletinPaths> bulletins;
-  if (!localCommandLine(g.state)) {
-    bulletins = BulletinPaths{g.state.colorBulletinPath, g.state.monoBulletinPath};
+  if (!localCommandLine(g.session.state)) {
+    bulletins = BulletinPaths{g.session.state.colorBulletinPath, g.session.state.monoBulletinPath};
   }
-  g.table = g.playerFile.save(g.state.userName, g.player, bulletins);
+  g.table = g.playerFile.save(g.session.state.userName, g.player, bulletins);
 }
 
 }  // namespace nox

@@ -19,9 +19,9 @@ class PlayerScreensTest : public testing::RemoteGameTest {
  protected:
   PlayerScreensTest() {
     fx.clock.date = std::string("03-15-1990");
-    g.state.userName = std::string("JOHN SMITH");
-    g.state.playLimit = std::string("O");
-    g.state.commandLine = std::string("LOCAL");
+    fx.state.userName = std::string("JOHN SMITH");
+    fx.state.playLimit = std::string("O");
+    fx.state.commandLine = std::string("LOCAL");
   }
   int admit() {
     loadPlayerFile(g);
@@ -88,9 +88,9 @@ TEST_F(PlayerScreensTest, TheSaveShowsItsLineAndWritesTheBulletinsUnlessLocal) {
   for (const char* commandLine : {"LOCAL", "NOX.CFG"}) {
     SCOPED_TRACE(commandLine);
     dir.write("nox.dat", kChampion);
-    g.state.commandLine = commandLine;
-    g.state.colorBulletinPath = "nox.ans";
-    g.state.monoBulletinPath = "nox.asc";
+    fx.state.commandLine = commandLine;
+    fx.state.colorBulletinPath = "nox.ans";
+    fx.state.monoBulletinPath = "nox.asc";
     loadPlayerFile(g);
     admitPlayer(g);
     g.player.score = 1200;
@@ -107,16 +107,16 @@ TEST_F(PlayerScreensTest, TheSaveShowsItsLineAndWritesTheBulletinsUnlessLocal) {
 
 // What lets a wait for the lock end after its grace.
 TEST_F(PlayerScreensTest, TheCallerIsGoneOnceTheLineSaysSo) {
-  EXPECT_FALSE(callerGone(g));
+  EXPECT_FALSE(callerGone(g.session));
   fx.serial.dropCarrier();
-  EXPECT_TRUE(callerGone(g));
-  g.state.localMode = true;  // played at the console: no line to lose
-  EXPECT_FALSE(callerGone(g));
-  g.carrierLost = true;  // the port closed once the loss was seen
-  EXPECT_TRUE(callerGone(g));
-  g.carrierLost = false;
-  g.state.exitReason = exitCarrierLost;
-  EXPECT_TRUE(callerGone(g));
+  EXPECT_TRUE(callerGone(g.session));
+  fx.state.localMode = true;  // played at the console: no line to lose
+  EXPECT_FALSE(callerGone(g.session));
+  g.session.carrierLost = true;  // the port closed once the loss was seen
+  EXPECT_TRUE(callerGone(g.session));
+  g.session.carrierLost = false;
+  g.session.exitReason = exitCarrierLost;
+  EXPECT_TRUE(callerGone(g.session));
 }
 
 }  // namespace

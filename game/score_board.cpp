@@ -46,19 +46,19 @@ std::vector<std::string> scoreBoardText(PlayerTable& table) {
 
 void showScoreBoard(Game& g) {
   rankPlayers(g.table);
-  clearBoth(g);
-  drawRows(g, kScoreBoardHeader);
+  clearBoth(g.session);
+  drawRows(g.session, kScoreBoardHeader);
   int onPage = 0;
   for (int s = 2; s <= g.table.lastSlot; ++s) {
-    sendLineIn(g, Colour::white, boardRow(s - 1, g.table.slot(s)));
+    sendLineIn(g.session, Colour::white, boardRow(s - 1, g.table.slot(s)));
     if (++onPage == kRowsPerPage) {
       onPage = 0;
-      sendLine(g);
-      pausePrompt(g);
+      sendLine(g.session);
+      pausePrompt(g.session);
     }
   }
-  sendLine(g);
-  pausePrompt(g);
+  sendLine(g.session);
+  pausePrompt(g.session);
 }
 
 }  // namespace nox

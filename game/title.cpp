@@ -14,47 +14,47 @@ using namespace paint;
 
 constexpr std::string_view kRule = "________________________________";  // 32
 
-void titleScreens(Game& g) {
-  if (g.state.graphics == Graphics::colour) {
-    clearBoth(g);
-    drawRows(g, colourTitleArt());
+void titleScreens(Session& s) {
+  if (s.state.graphics == Graphics::colour) {
+    clearBoth(s);
+    drawRows(s, colourTitleArt());
   } else {
-    drawRows(g, monoTitleArt());
+    drawRows(s, monoTitleArt());
   }
-  drawRow(g, line({at(28, white("V e r s i o n   3 . 0"))}));
-  pausePrompt(g);
-  clearBoth(g);
-  sendLine(g);
-  drawRows(g, emblemArt());
-  pausePrompt(g);
+  drawRow(s, line({at(28, white("V e r s i o n   3 . 0"))}));
+  pausePrompt(s);
+  clearBoth(s);
+  sendLine(s);
+  drawRows(s, emblemArt());
+  pausePrompt(s);
 }
 
 // A heading between red arrows, the red rule and a blank line.
-void statisticsHeading(Game& g, std::string_view title, int closeColumn) {
-  clearBoth(g);
-  sendLine(g);
-  drawRow(g, line({at(25, red(">")), at(27, white(title)), at(closeColumn, red("<"))}));
-  drawRow(g, line({at(21, red(kRule))}));
-  sendLine(g);
+void statisticsHeading(Session& s, std::string_view title, int closeColumn) {
+  clearBoth(s);
+  sendLine(s);
+  drawRow(s, line({at(25, red(">")), at(27, white(title)), at(closeColumn, red("<"))}));
+  drawRow(s, line({at(21, red(kRule))}));
+  sendLine(s);
 }
 
-void statisticsFooter(Game& g) {
-  sendLine(g);
-  drawRow(g, line({at(21, red(kRule))}));
-  sendLine(g);
-  sendLine(g);
-  pausePrompt(g);
+void statisticsFooter(Session& s) {
+  sendLine(s);
+  drawRow(s, line({at(21, red(kRule))}));
+  sendLine(s);
+  sendLine(s);
+  pausePrompt(s);
 }
 
 // Names, money and dates: texts of the records, in code page bytes.
-void sendWhiteAt(Game& g, int column, std::string_view text) {
-  drawRow(g, line({at(column, pcBytes(white(text)))}));
+void sendWhiteAt(Session& s, int column, std::string_view text) {
+  drawRow(s, line({at(column, pcBytes(white(text)))}));
 }
 
 }  // namespace
 
 void titleSequence(Game& g) {
-  titleScreens(g);
+  titleScreens(g.session);
   monthRollover(g);
   admitPlayer(g);
   showStatistics(g);
@@ -88,25 +88,26 @@ void playFrom(Game& g, Step next) {
 
 void showStatistics(Game& g) {
   const PlayerEntry& champion = g.table.slot(1);
-  statisticsHeading(g, "Last Months Nox Champion", 52);
-  sendWhiteAt(g, 21, champion.name + " with " + formatMoney(champion.score));
-  statisticsFooter(g);
+  statisticsHeading(g.session, "Last Months Nox Champion", 52);
+  sendWhiteAt(g.session, 21, champion.name + " with " + formatMoney(champion.score));
+  statisticsFooter(g.session);
 
-  statisticsHeading(g, "Your Nox Statistics", 47);
-  sendWhiteAt(g, 23, g.player.name);
-  sendWhiteAt(g, 23, "Nox Bucks = " + formatMoney(numberText(g.player.score)));
+  statisticsHeading(g.session, "Your Nox Statistics", 47);
+  sendWhiteAt(g.session, 23, g.player.name);
+  sendWhiteAt(g.session, 23, "Nox Bucks = " + formatMoney(numberText(g.player.score)));
   const std::string& last = g.player.previousDate;
-  sendWhiteAt(g, 23, "Last played " + (last.empty() ? std::string("Today !!!") : last));
-  statisticsFooter(g);
+  sendWhiteAt(g.session, 23, "Last played " + (last.empty() ? std::string("Today !!!") : last));
+  statisticsFooter(g.session);
 }
 
 Step mainMenu(Game& g) {
   for (;;) {
-    clearBoth(g);
-    drawRows(g, mainMenuArt());
-    sendLine(g);
-    drawFragments(g, line({at(25, red("Enter")), at(31, white("#")), white(" of your choice: ")}));
-    const std::string answer = readKey(g).text;
+    clearBoth(g.session);
+    drawRows(g.session, mainMenuArt());
+    sendLine(g.session);
+    drawFragments(g.session,
+                  line({at(25, red("Enter")), at(31, white("#")), white(" of your choice: ")}));
+    const std::string answer = readKey(g.session).text;
     if (answer == "1") return Step::intro;
     if (answer == "2") showScoreBoard(g);
     if (answer == "3") showInstructions(g);
@@ -115,21 +116,21 @@ Step mainMenu(Game& g) {
 }
 
 Step showIntro(Game& g) {
-  clearBoth(g);
-  sendLine(g);
-  drawRows(g, kapowArt());
-  drawRows(g, introTextArt());
-  pausePrompt(g);
+  clearBoth(g.session);
+  sendLine(g.session);
+  drawRows(g.session, kapowArt());
+  drawRows(g.session, introTextArt());
+  pausePrompt(g.session);
   return Step::computerMenu;
 }
 
 Step computerMenu(Game& g) {
-  clearBoth(g);
-  drawRows(g, computerArt());
-  sendLine(g);
+  clearBoth(g.session);
+  drawRows(g.session, computerArt());
+  sendLine(g.session);
   for (;;) {
-    drawFragments(g, line({at(21, white("Jumpin Jeepers NOXMAN - What do you select? "))}));
-    const std::string answer = readKey(g).text;
+    drawFragments(g.session, line({at(21, white("Jumpin Jeepers NOXMAN - What do you select? "))}));
+    const std::string answer = readKey(g.session).text;
     if (answer.size() > 1) continue;
     const double choice = leadingNumber(answer);
     if (choice == 1) return Step::story;
@@ -138,10 +139,10 @@ Step computerMenu(Game& g) {
 }
 
 Step showStory(Game& g) {
-  clearBoth(g);
-  drawRows(g, skylineArt());
-  drawRows(g, storyBoxArt());
-  pausePrompt(g);
+  clearBoth(g.session);
+  drawRows(g.session, skylineArt());
+  drawRows(g.session, storyBoxArt());
+  pausePrompt(g.session);
   return Step::encounter;
 }
 

@@ -29,7 +29,7 @@ class WagerTest : public RemoteGameTest {
   // The next question after the wager takes one key, not a line.
   void expectSingleKeys() {
     keys("yz");
-    EXPECT_EQ(readKey(g).text, "Y");
+    EXPECT_EQ(readKey(g.session).text, "Y");
   }
 };
 

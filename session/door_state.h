@@ -1,8 +1,14 @@
 #pragma once
-// The one record of the run, and the constants set beside it.
+// The one record of the run: what the command line, the options, Nox.cfg,
+// BOARD.TXT, the drop file and the port files say, filled once by the
+// start-up and only read afterwards. What changes while the visit runs (the
+// minutes left, a lost carrier, the exit reason) is the session's. Beside it
+// the constants of the run.
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "line/charset_line.h"
 
 namespace nox {
 
@@ -30,9 +36,11 @@ enum class DropLayout { callinfo, dorinfo, sfdoors, doorSys, pcboard, door32 };
 
 struct DoorState {
   std::string commandLine;
-  bool localMode = false;  // nothing goes to or comes from the caller's line
+  // The visit is played at the console: LOCAL, or a local logon at the BBS.
+  // Nothing goes to or comes from the caller's line.
+  bool localMode = false;
   std::string userName;
-  int minutesLeft = 0;
+  int minutesLeft = 0;  // when the visit began; the session counts them down
   std::string bbsName;
   std::string sysopFirstName;
   std::string sysopLastName;
@@ -50,7 +58,8 @@ struct DoorState {
   int portNumber = 0;
   int portIrq = 0;
   std::string connectLabel;
-  ExitReason exitReason = exitFailure;
+  // What the sysop chose for colour callers' terminals (--charset).
+  Charset charset = Charset::cp437;
   // Only DOOR32.SYS tells these: its comm type (0 "local", 1 serial, 2
   // telnet), the descriptor its line 2 names, and the node. -1: not told.
   int commType = -1;

@@ -43,7 +43,7 @@ void waitForActivity(Session& s, std::int64_t idleAtMs) {
 }  // namespace
 
 void endVisit(Session& s, ExitReason reason) {
-  s.state.exitReason = reason;
+  s.exitReason = reason;
   throw VisitEnded{reason};
 }
 

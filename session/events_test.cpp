@@ -29,15 +29,15 @@ TEST(EventsTest, OnePassTakesTheEventsInTheirOrder) {
     SCOPED_TRACE(static_cast<int>(p.first));
     SessionFixture f;
     f.remoteCaller();
-    armSysopTrap(f.door);
-    armTimerTrap(f.door);
+    armSysopTrap(f.session);
+    armTimerTrap(f.session);
     if (p.f10) f.console.pressF10();
     if (p.tick) f.clock.advance(kTickMs);
     if (p.localKey) f.console.pressKeys("k");
     if (p.bytes) f.serial.arrive("line");
     if (p.hangUp) f.serial.dropCarrier();
     const std::int64_t idleAt = p.idle ? f.clock.nowMs : kNeverMs;
-    const Event event = nextEvent(f.door, idleAt);
+    const Event event = nextEvent(f.session, idleAt);
     EXPECT_EQ(event.kind, p.first);
     EXPECT_EQ(event.atMs, f.clock.nowMs);
     if (p.first == EventKind::localKey) {
@@ -53,26 +53,26 @@ TEST(EventsTest, OnePassTakesTheEventsInTheirOrder) {
 TEST(EventsTest, AnF10BeforeTheArmingRecallsNobody) {
   SessionFixture f;
   f.console.pressF10();
-  armSysopTrap(f.door);
+  armSysopTrap(f.session);
   f.console.pressKeys("k");
-  EXPECT_EQ(nextEvent(f.door, kNeverMs).kind, EventKind::localKey);
+  EXPECT_EQ(nextEvent(f.session, kNeverMs).kind, EventKind::localKey);
 }
 
 // Each tick owed comes on its own, counted from the arming, not from when
 // it was taken.
 TEST(EventsTest, TicksOwedComeOneByOne) {
   SessionFixture f;
-  armTimerTrap(f.door);
+  armTimerTrap(f.session);
   const std::int64_t armed = f.clock.nowMs;
   f.clock.advance(2 * kTickMs + kTickMs / 2);
   f.console.pressKeys("k");
-  EXPECT_EQ(nextEvent(f.door, kNeverMs).kind, EventKind::minuteTick);
-  EXPECT_EQ(nextEvent(f.door, kNeverMs).kind, EventKind::minuteTick);
-  EXPECT_EQ(nextEvent(f.door, kNeverMs).kind, EventKind::localKey);
-  EXPECT_EQ(msUntilNextTick(f.door), armed + 3 * kTickMs - f.clock.nowMs);
+  EXPECT_EQ(nextEvent(f.session, kNeverMs).kind, EventKind::minuteTick);
+  EXPECT_EQ(nextEvent(f.session, kNeverMs).kind, EventKind::minuteTick);
+  EXPECT_EQ(nextEvent(f.session, kNeverMs).kind, EventKind::localKey);
+  EXPECT_EQ(msUntilNextTick(f.session), armed + 3 * kTickMs - f.clock.nowMs);
 }
 
-// With nothing there the door blocks once, until the earlier of the next
+// With nothing there the session blocks once, until the earlier of the next
 // tick and the idle time, and what was collected for the caller left first.
 TEST(EventsTest, AWaitEndsAtTheNextTickOrTheIdleTime) {
   struct Case {
@@ -87,10 +87,10 @@ TEST(EventsTest, AWaitEndsAtTheNextTickOrTheIdleTime) {
   for (const Case& c : cases) {
     SessionFixture f;
     f.remoteCaller();
-    armTimerTrap(f.door);
+    armTimerTrap(f.session);
     f.serial.serialSend("question? ");
     const std::int64_t start = f.clock.nowMs;
-    const Event event = nextEvent(f.door, start + c.idleInMs);
+    const Event event = nextEvent(f.session, start + c.idleInMs);
     EXPECT_EQ(event.kind, c.kind);
     EXPECT_EQ(event.atMs - start, c.tookMs);
     EXPECT_EQ(f.clock.waits, 1);
@@ -103,21 +103,21 @@ TEST(EventsTest, AWaitEndsAtTheNextTickOrTheIdleTime) {
 TEST(EventsTest, AHandlerThatEndsTheVisitDisarmsItsOwnTrap) {
   SessionFixture f;
   f.remoteCaller();
-  f.door.state.minutesLeft = 1;
-  armSysopTrap(f.door);
-  armTimerTrap(f.door);
+  f.session.minutesLeft = 1;
+  armSysopTrap(f.session);
+  armTimerTrap(f.session);
   f.clock.advance(kTickMs);
-  const Event tick = nextEvent(f.door, kNeverMs);
+  const Event tick = nextEvent(f.session, kNeverMs);
   ASSERT_EQ(tick.kind, EventKind::minuteTick);
-  EXPECT_THROW(deliverEvent(f.door, tick), VisitEnded);
-  EXPECT_FALSE(f.door.traps.timerArmed);
-  EXPECT_TRUE(f.door.traps.sysopArmed);
+  EXPECT_THROW(deliverEvent(f.session, tick), VisitEnded);
+  EXPECT_FALSE(f.session.traps.timerArmed);
+  EXPECT_TRUE(f.session.traps.sysopArmed);
   f.console.pressF10();
-  const Event recall = nextEvent(f.door, kNeverMs);
+  const Event recall = nextEvent(f.session, kNeverMs);
   ASSERT_EQ(recall.kind, EventKind::sysopKey);
-  EXPECT_THROW(deliverEvent(f.door, recall), VisitEnded);
-  EXPECT_EQ(f.door.state.exitReason, exitSysopRecall);
-  EXPECT_FALSE(f.door.traps.sysopArmed);
+  EXPECT_THROW(deliverEvent(f.session, recall), VisitEnded);
+  EXPECT_EQ(f.session.exitReason, exitSysopRecall);
+  EXPECT_FALSE(f.session.traps.sysopArmed);
 }
 
 }  // namespace

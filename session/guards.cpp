@@ -39,7 +39,7 @@ void redrawMinutes(Session& s) {
   screen.showCursor(false);
   screen.setColour(pcWhite, pcBlue);
   screen.moveCursor(kStatusRow, kMinutesColumn);
-  screen.write(minutesField(s.state.minutesLeft));
+  screen.write(minutesField(s.minutesLeft));
   screen.setWindow(kGameWindowBottom);
   screen.setColour(attr & 0x0f, pcBlack);
   screen.restoreCursorPlace(place);
@@ -72,10 +72,15 @@ void giveWarning(Session& s) {
 
 }  // namespace
 
+bool callerGone(const Session& s) {
+  return hangupSignalled() || s.carrierLost || s.exitReason == exitCarrierLost ||
+         (lineInUse(s) && s.serial.serialCarrierLost() != 0);
+}
+
 bool carrierGone(Session& s) {
   // SIGTERM or SIGHUP with no line to lose (LOCAL, or the line already gone)
   // still ends the visit once, saved as on a lost line.
-  if (!lineInUse(s)) return hangupSignalled() && s.state.exitReason != exitCarrierLost;
+  if (!lineInUse(s)) return hangupSignalled() && s.exitReason != exitCarrierLost;
   return s.serial.serialCarrierLost() != 0;
 }
 
@@ -93,9 +98,9 @@ void checkCarrier(Session& s) {
 }
 
 void minuteTick(Session& s) {
-  s.state.minutesLeft = clamp16(static_cast<long long>(s.state.minutesLeft) - 1);
+  s.minutesLeft = clamp16(static_cast<long long>(s.minutesLeft) - 1);
   redrawMinutes(s);
-  int left = s.state.minutesLeft;
+  int left = s.minutesLeft;
   if (left >= 1 && left <= 3 && s.lastWarning != left) {
     s.lastWarning = left;
     giveWarning(s);
@@ -155,7 +160,7 @@ void drawStatusLine(Session& s) {
   tabTo(screen, kConnectColumn);
   screen.write("{" + s.state.connectLabel + "}");
   tabTo(screen, kMinutesColumn);
-  screen.write(minutesField(s.state.minutesLeft));
+  screen.write(minutesField(s.minutesLeft));
   screen.newLine();
   tabTo(screen, kHintColumn);
   screen.write(std::string("[F10]=Return to ") + (localBoard(s.state) ? "LOCAL" : "BBS"));

@@ -11,6 +11,9 @@ namespace nox {
 // The caller has gone: the line's carrier is lost, or, with no line in use,
 // a hang-up signal came (once: not again after a carrier loss).
 bool carrierGone(Session& s);
+// The caller is gone for good, as a wait for a lock asks it: hung up, the
+// line lost, or the door told to stop.
+bool callerGone(const Session& s);
 // Ends the visit with exitCarrierLost when the caller has gone; a lost line
 // is closed first, the local screen cleared and told.
 void checkCarrier(Session& s);

@@ -44,13 +44,13 @@ std::string warningBytes(int minutes) {
 
 class GuardsTest : public ::testing::Test, protected SessionFixture {
  protected:
-  void SetUp() override { testing::caveCaller(door, serial); }
+  void SetUp() override { testing::caveCaller(state, session, serial); }
 
-  void startVisit() { testing::startVisit(door, serial); }
+  void startVisit() { testing::startVisit(session, serial); }
 
   void tick() {
     clock.advance(kTickMs);
-    deliverPendingEvents(door);
+    deliverPendingEvents(session);
   }
 };
 
@@ -84,12 +84,12 @@ TEST_F(GuardsTest, StatusLinesStandAtTheirColumnsInWhiteOnBlue) {
   };
   for (const StatusCase& c : cases) {
     SessionFixture fresh;
-    fresh.door.state.userName = c.name;
-    fresh.door.state.connectLabel = c.label;
-    fresh.door.state.minutesLeft = c.minutes;
-    fresh.door.state.bbsType = c.bbsType;
+    fresh.state.userName = c.name;
+    fresh.state.connectLabel = c.label;
+    fresh.session.minutesLeft = c.minutes;
+    fresh.state.bbsType = c.bbsType;
     fresh.console.screen().write("left over from before");
-    drawStatusLine(fresh.door);
+    drawStatusLine(fresh.session);
 
     const TextScreen& screen = fresh.console.screen();
     EXPECT_EQ(screen.rowText(24), c.row24) << c.what;
@@ -111,8 +111,8 @@ TEST_F(GuardsTest, LongNamePushesTheFieldsDownARow) {
   // The tab past the name goes to the next row; its line end at the foot of
   // the screen scrolls, so the fields end up on row 24 under the name.
   const std::string name(28, 'L');
-  door.state.userName = name;
-  drawStatusLine(door);
+  state.userName = name;
+  drawStatusLine(session);
   const TextScreen& screen = console.screen();
   EXPECT_EQ(screen.rowText(23), rowWith({{2, name}}));
   EXPECT_EQ(screen.rowText(24),
@@ -121,25 +121,25 @@ TEST_F(GuardsTest, LongNamePushesTheFieldsDownARow) {
   EXPECT_EQ(screen.attributeAt(25, 1), kStatusAttr);
 
   // The counter still lands on the minutes of the fields' row.
-  minuteTick(door);
+  minuteTick(session);
   EXPECT_EQ(screen.rowText(24).substr(75), " 44  ");
 }
 
 TEST_F(GuardsTest, CallerGetsOnlyTheClearColourAndLineEndOfTheStatusLines) {
-  drawStatusLine(door);
+  drawStatusLine(session);
   EXPECT_EQ(serial.sent, "\x1b[2J\x1b[H" + kYellow + "\r\n");
 
   SessionFixture mono;
   mono.remoteCaller(false);
-  drawStatusLine(mono.door);
+  drawStatusLine(mono.session);
   EXPECT_EQ(mono.serial.sent, "\r\n");
 }
 
 TEST_F(GuardsTest, FiveMinutesLeftWarnThreeTimesThenTheTimeLimitEndsTheVisit) {
-  door.state.minutesLeft = 5;
+  session.minutesLeft = 5;
   startVisit();
   tick();
-  EXPECT_EQ(door.state.minutesLeft, 4);
+  EXPECT_EQ(session.minutesLeft, 4);
   EXPECT_EQ(serial.sent, "");
   tick();
   EXPECT_EQ(serial.sent, warningBytes(3));
@@ -148,15 +148,15 @@ TEST_F(GuardsTest, FiveMinutesLeftWarnThreeTimesThenTheTimeLimitEndsTheVisit) {
   EXPECT_EQ(serial.sent, warningBytes(3) + warningBytes(2) + warningBytes(1));
 
   clock.advance(kTickMs);
-  EXPECT_THROW(deliverPendingEvents(door), VisitEnded);
-  EXPECT_EQ(door.state.exitReason, exitTimeUp);
+  EXPECT_THROW(deliverPendingEvents(session), VisitEnded);
+  EXPECT_EQ(session.exitReason, exitTimeUp);
   EXPECT_EQ(serial.sent, warningBytes(3) + warningBytes(2) + warningBytes(1) + kRed +
                              "Time Limit has been Exceeded!\r\n");
   EXPECT_EQ(console.screen().rowText(24).substr(75), " 0   ");
 
   // The timer that ended the visit is not delivered again.
   tick();
-  EXPECT_EQ(door.state.minutesLeft, 0);
+  EXPECT_EQ(session.minutesLeft, 0);
 }
 
 TEST_F(GuardsTest, WarningFollowsTheCurrentLineOnTheLocalScreen) {
@@ -167,11 +167,11 @@ TEST_F(GuardsTest, WarningFollowsTheCurrentLineOnTheLocalScreen) {
   for (Case c : {Case{false, 2}, Case{true, 1}}) {
     SessionFixture fresh;
     fresh.remoteCaller(true);
-    fresh.door.state.localMode = c.localMode;
-    fresh.door.state.minutesLeft = 4;
-    drawStatusLine(fresh.door);
-    send(fresh.door, Colour::cyan, "Your choice: ");
-    minuteTick(fresh.door);
+    fresh.state.localMode = c.localMode;
+    fresh.session.minutesLeft = 4;
+    drawStatusLine(fresh.session);
+    send(fresh.session, Colour::cyan, "Your choice: ");
+    minuteTick(fresh.session);
 
     EXPECT_EQ(fresh.console.row(1), "Your choice:");
     EXPECT_EQ(fresh.console.row(2), "** You have 3 minutes remaining! **");
@@ -183,11 +183,11 @@ TEST_F(GuardsTest, WarningFollowsTheCurrentLineOnTheLocalScreen) {
 }
 
 TEST_F(GuardsTest, TimeLimitContinuesTheCurrentLineInRed) {
-  door.state.minutesLeft = 1;
-  door.lastWarning = 1;
-  drawStatusLine(door);
-  send(door, Colour::white, "Your choice: ");
-  EXPECT_THROW(minuteTick(door), VisitEnded);
+  session.minutesLeft = 1;
+  session.lastWarning = 1;
+  drawStatusLine(session);
+  send(session, Colour::white, "Your choice: ");
+  EXPECT_THROW(minuteTick(session), VisitEnded);
   EXPECT_EQ(console.row(1), "Your choice: Time Limit has been Exceeded!");
   EXPECT_EQ(console.screen().attributeAt(1, 14), kLightRed);
   EXPECT_EQ(console.screen().cursorRow(), 2);
@@ -197,12 +197,12 @@ TEST_F(GuardsTest, VisitWithNoTimeLeftEndsAtItsFirstTick) {
   for (int minutes : {0, -5}) {
     SessionFixture fresh;
     fresh.remoteCaller(true);
-    fresh.door.state.minutesLeft = minutes;
-    armTimerTrap(fresh.door);
-    drawStatusLine(fresh.door);
+    fresh.session.minutesLeft = minutes;
+    armTimerTrap(fresh.session);
+    drawStatusLine(fresh.session);
     fresh.clock.advance(kTickMs);
-    EXPECT_THROW(deliverPendingEvents(fresh.door), VisitEnded) << minutes;
-    EXPECT_EQ(fresh.door.state.exitReason, exitTimeUp) << minutes;
+    EXPECT_THROW(deliverPendingEvents(fresh.session), VisitEnded) << minutes;
+    EXPECT_EQ(fresh.session.exitReason, exitTimeUp) << minutes;
     EXPECT_NE(fresh.console.text().find("Time Limit has been Exceeded!"), std::string::npos);
   }
 }
@@ -221,19 +221,19 @@ TEST_F(GuardsTest, CounterFieldIsFiveColumnsAndNothingElseChanges) {
   };
   for (const Case& c : cases) {
     SessionFixture fresh;
-    fresh.door.state.localMode = true;
-    fresh.door.state.minutesLeft = c.before;
-    drawStatusLine(fresh.door);
-    send(fresh.door, Colour::green, "Wager how much? ");
+    fresh.state.localMode = true;
+    fresh.session.minutesLeft = c.before;
+    drawStatusLine(fresh.session);
+    send(fresh.session, Colour::green, "Wager how much? ");
     TextScreen& screen = fresh.console.screen();
     // The colour comes back from the cell under the cursor, not from before the tick.
     screen.setColour(pcLightCyan, pcBlack);
     const TextScreen before = screen;
 
     if (c.endsVisit) {
-      EXPECT_THROW(minuteTick(fresh.door), VisitEnded) << c.before;
+      EXPECT_THROW(minuteTick(fresh.session), VisitEnded) << c.before;
     } else {
-      minuteTick(fresh.door);
+      minuteTick(fresh.session);
       EXPECT_EQ(screen.cursorRow(), before.cursorRow()) << c.before;
       EXPECT_EQ(screen.cursorCol(), before.cursorCol()) << c.before;
       EXPECT_TRUE(screen.cursorVisible());
@@ -253,46 +253,47 @@ TEST_F(GuardsTest, CounterFieldIsFiveColumnsAndNothingElseChanges) {
 }
 
 TEST_F(GuardsTest, TickAfterTheEightiethColumnKeepsThePendingWrap) {
-  door.state.localMode = true;
-  door.state.minutesLeft = 30;
-  drawStatusLine(door);
-  send(door, Colour::white, std::string(80, 'A'));
-  minuteTick(door);
-  send(door, Colour::white, "X");
+  state.localMode = true;
+  session.minutesLeft = 30;
+  drawStatusLine(session);
+  send(session, Colour::white, std::string(80, 'A'));
+  minuteTick(session);
+  send(session, Colour::white, "X");
   // The next character starts the next row instead of overwriting column 80.
   EXPECT_EQ(console.row(1), std::string(80, 'A'));
   EXPECT_EQ(console.row(2), "X");
 }
 
 TEST_F(GuardsTest, TicksCountFromTheArmingAndNoneIsLost) {
-  door.state.minutesLeft = 60;
-  armTimerTrap(door);
+  session.minutesLeft = 60;
+  armTimerTrap(session);
   clock.advance(kTickMs + kTickMs / 2);
-  deliverPendingEvents(door);
-  EXPECT_EQ(door.state.minutesLeft, 59);
+  deliverPendingEvents(session);
+  EXPECT_EQ(session.minutesLeft, 59);
   clock.advance(kTickMs / 2);  // two minutes after the arming, not after the delivery
-  deliverPendingEvents(door);
-  EXPECT_EQ(door.state.minutesLeft, 58);
+  deliverPendingEvents(session);
+  EXPECT_EQ(session.minutesLeft, 58);
   clock.advance(3 * kTickMs);  // a long step between passes owes three ticks
-  deliverPendingEvents(door);
-  EXPECT_EQ(door.state.minutesLeft, 55);
-  EXPECT_EQ(msUntilNextTick(door), kTickMs);
+  deliverPendingEvents(session);
+  EXPECT_EQ(session.minutesLeft, 55);
+  EXPECT_EQ(msUntilNextTick(session), kTickMs);
 }
 
 TEST(GuardsLineTest, TypedTextSurvivesAWarningAndTheAnswerGoesOn) {
   FakeConsole console;
   FakeClock clock;
   TimedLine serial{clock};
-  Session door{console, serial, clock};
-  door.state.localMode = false;
-  door.state.minutesLeft = 4;
+  DoorState state;
+  Session session{console, serial, clock, state};
+  state.localMode = false;
+  session.minutesLeft = 4;
   serial.serialOpen(1, 0, 0, 0, 0, flowBoth);
-  armTimerTrap(door);
+  armTimerTrap(session);
   serial.arriveKeys("12");
   serial.arriveAt(clock.nowMs + kTickMs, "3");
   serial.arriveAt(clock.nowMs + kTickMs, "\r");
 
-  EXPECT_EQ(readLine(door, kMaxInputLine), "123");
+  EXPECT_EQ(readLine(session, kMaxInputLine), "123");
   EXPECT_EQ(serial.sent, "12" + warningBytes(3) + "3\r\n");
   EXPECT_EQ(console.row(1), "12");
   EXPECT_EQ(console.row(2), "** You have 3 minutes remaining! **");
@@ -300,13 +301,13 @@ TEST(GuardsLineTest, TypedTextSurvivesAWarningAndTheAnswerGoesOn) {
 }
 
 TEST_F(GuardsTest, F10InLocalModeNamesDos) {
-  door.state.localMode = true;
-  door.state.bbsName = "DOS";
-  door.state.commandLine = "LOCAL";
+  state.localMode = true;
+  state.bbsName = "DOS";
+  state.commandLine = "LOCAL";
   startVisit();
   console.pressF10();
-  EXPECT_THROW(readKey(door), VisitEnded);
-  EXPECT_EQ(door.state.exitReason, exitSysopRecall);
+  EXPECT_THROW(readKey(session), VisitEnded);
+  EXPECT_EQ(session.exitReason, exitSysopRecall);
   EXPECT_EQ(console.row(3), "Sysop has requested that you return to DOS");
   EXPECT_EQ(console.row(6), "Closing the Door and Returning to DOS");
   EXPECT_EQ(console.row(7), "Please Wait...");

@@ -35,7 +35,7 @@ bool accepted(std::string_view chunk) {
 }
 
 Key keyOf(std::string chunk) {
-  if (chunk == "\b") return {KeyKind::backspace, {}};
+  if (std::string_view(chunk) == "\b") return {KeyKind::backspace, {}};
   chunk = upperCase(chunk);
   if (accepted(chunk)) return {KeyKind::text, std::move(chunk)};
   if (chunk.starts_with('\x1b')) return {KeyKind::escape, {}};
@@ -48,7 +48,8 @@ Key keyOf(std::string chunk) {
 // is one key, so only CR alone is Enter there.
 std::vector<Key> keysOf(std::string chunk, bool fromLine) {
   std::vector<Key> keys;
-  const std::size_t enter = fromLine ? chunk.find('\r') : (chunk == "\r" ? 0 : std::string::npos);
+  const std::size_t enter =
+      fromLine ? chunk.find('\r') : (std::string_view(chunk) == "\r" ? 0 : std::string::npos);
   if (enter != std::string::npos) chunk.resize(enter);
   if (!chunk.empty()) keys.push_back(keyOf(std::move(chunk)));
   if (enter != std::string::npos) keys.push_back({KeyKind::enter, {}});

@@ -19,15 +19,15 @@ class InputTest : public ::testing::Test, protected SessionFixture {
  protected:
   void SetUp() override { readyToAsk(*this); }
   static void readyToAsk(SessionFixture& f) {
-    f.door.state.minutesLeft = 60;
-    armTimerTrap(f.door);
+    f.session.minutesLeft = 60;
+    armTimerTrap(f.session);
   }
 };
 
 TEST_F(InputTest, SingleKeyIsUpperCasedAndEchoedWithALineEnd) {
   remoteCaller();
   serial.arriveKeys("y");
-  const Key key = readKey(door);
+  const Key key = readKey(session);
   EXPECT_EQ(key.kind, KeyKind::text);
   EXPECT_EQ(key.text, "Y");
   EXPECT_EQ(serial.sent, "Y\r\n");
@@ -84,7 +84,8 @@ TEST_F(InputTest, KeysAndChunksGiveTheAnswerAndItsEcho) {
         f.serial.arrive(chunk);
       }
     }
-    const std::string answer = c.lineMode ? readLine(f.door, kMaxInputLine) : readKey(f.door).text;
+    const std::string answer =
+        c.lineMode ? readLine(f.session, kMaxInputLine) : readKey(f.session).text;
     EXPECT_EQ(answer, c.answer);
     EXPECT_EQ(f.serial.sent, c.echo);
     EXPECT_EQ(f.serial.flushedUpTo, f.serial.sent.size()) << "the echo waits for nothing";
@@ -98,15 +99,15 @@ TEST_F(InputTest, LocalKeyComesBeforeWaitingLineBytes) {
   remoteCaller();
   console.pressKeys("a");
   serial.arrive("b");
-  EXPECT_EQ(readKey(door).text, "A");
-  EXPECT_EQ(readKey(door).text, "B");
+  EXPECT_EQ(readKey(session).text, "A");
+  EXPECT_EQ(readKey(session).text, "B");
 }
 
 TEST_F(InputTest, BytesSentBeforeTheQuestionAreThrownAway) {
   remoteCaller();
   serial.preload("zzz");
   serial.arriveKeys("k");
-  EXPECT_EQ(readKey(door).text, "K");
+  EXPECT_EQ(readKey(session).text, "K");
 }
 
 TEST_F(InputTest, LineIsBoundedWhateverTheCallerFloods) {
@@ -114,14 +115,14 @@ TEST_F(InputTest, LineIsBoundedWhateverTheCallerFloods) {
   serial.arrive(std::string(1 << 20, '7'));
   serial.arrive("8");
   serial.arrive("\r");
-  EXPECT_EQ(readLine(door, kMaxInputLine), std::string(kMaxInputLine, '7'));
+  EXPECT_EQ(readLine(session, kMaxInputLine), std::string(kMaxInputLine, '7'));
 }
 
 TEST_F(InputTest, ThreeTicksWithoutAnAnswerEndTheVisit) {
   remoteCaller();
-  EXPECT_THROW(readKey(door), VisitEnded);
-  EXPECT_EQ(door.state.exitReason, exitIdle);
-  EXPECT_EQ(door.state.minutesLeft, 57);
+  EXPECT_THROW(readKey(session), VisitEnded);
+  EXPECT_EQ(session.exitReason, exitIdle);
+  EXPECT_EQ(session.minutesLeft, 57);
   EXPECT_NE(console.text().find("No input in 3 minutes!"), std::string::npos);
   EXPECT_NE(console.text().find("Exiting the game..."), std::string::npos);
   EXPECT_NE(serial.sent.find("\x1b[2J"), std::string::npos);
@@ -130,8 +131,8 @@ TEST_F(InputTest, ThreeTicksWithoutAnAnswerEndTheVisit) {
 TEST_F(InputTest, ALineBegunAndLeftEndsIdleWithWhatWasTyped) {
   remoteCaller();
   serial.arriveKeys("12");
-  EXPECT_THROW(readLine(door, kMaxInputLine), VisitEnded);
-  EXPECT_EQ(door.state.exitReason, exitIdle);
+  EXPECT_THROW(readLine(session, kMaxInputLine), VisitEnded);
+  EXPECT_EQ(session.exitReason, exitIdle);
   EXPECT_EQ(serial.sent.substr(0, 2), "12") << "both keys were taken";
 }
 
@@ -161,18 +162,18 @@ TEST(InputIdleTest, ThreeMinutesFromTheQuestionOrTheLastKey) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testing::TimedRun run;
-    run.door.state.minutesLeft = 60;
-    armTimerTrap(run.door);
+    run.session.minutesLeft = 60;
+    armTimerTrap(run.session);
     const std::int64_t start = run.clock.nowMs;
     for (const auto& [seconds, chunk] : c.keysAtSeconds) {
       run.serial.arriveAt(start + seconds * 1000, chunk);
     }
     if (c.line) {
-      EXPECT_THROW(readLine(run.door, kMaxInputLine), VisitEnded);
+      EXPECT_THROW(readLine(run.session, kMaxInputLine), VisitEnded);
     } else {
-      EXPECT_THROW(readKey(run.door), VisitEnded);
+      EXPECT_THROW(readKey(run.session), VisitEnded);
     }
-    EXPECT_EQ(run.door.state.exitReason, exitIdle);
+    EXPECT_EQ(run.session.exitReason, exitIdle);
     EXPECT_EQ(run.clock.nowMs - start, c.endsAtSeconds * 1000);
     EXPECT_EQ(run.serial.sent.substr(0, c.echo.size()), c.echo);
     EXPECT_NE(run.serial.sent.find("No input in 3 minutes!", c.echo.size()), std::string::npos);
@@ -181,46 +182,46 @@ TEST(InputIdleTest, ThreeMinutesFromTheQuestionOrTheLastKey) {
 
 TEST(InputIdleTest, AQuestionAskedLateGetsItsThreeMinutes) {
   testing::TimedRun run;
-  run.door.state.minutesLeft = 60;
-  armTimerTrap(run.door);
+  run.session.minutesLeft = 60;
+  armTimerTrap(run.session);
   run.serial.arriveKeys("y");
-  EXPECT_EQ(readKey(run.door).text, "Y");
+  EXPECT_EQ(readKey(run.session).text, "Y");
   const std::int64_t answered = run.clock.nowMs;
-  run.clock.advance(100'000);  // the door works for a while before it asks again
-  EXPECT_THROW(readKey(run.door), VisitEnded);
+  run.clock.advance(100'000);  // the session works for a while before it asks again
+  EXPECT_THROW(readKey(run.session), VisitEnded);
   EXPECT_EQ(run.clock.nowMs - answered, 100'000 + kIdleMs);
 }
 
-// The question and each echo leave before the door waits; the idle texts
+// The question and each echo leave before the session waits; the idle texts
 // after the last wait are left for the end of the visit to send.
 TEST_F(InputTest, WhatWasCollectedLeavesBeforeEveryWait) {
   remoteCaller();
-  sendToCaller(door, "Bet? ");
+  sendToCaller(session, "Bet? ");
   serial.arriveKeys("12");
-  EXPECT_THROW(readLine(door, kMaxInputLine), VisitEnded);
+  EXPECT_THROW(readLine(session, kMaxInputLine), VisitEnded);
   EXPECT_EQ(serial.sent.substr(0, serial.flushedUpTo), "Bet? 12");
   EXPECT_GT(serial.sent.size(), serial.flushedUpTo);
 }
 
 TEST_F(InputTest, IdleAppliesInLocalModeToo) {
-  door.state.localMode = true;
-  door.state.minutesLeft = 999;
-  EXPECT_THROW(readKey(door), VisitEnded);
-  EXPECT_EQ(door.state.exitReason, exitIdle);
-  EXPECT_EQ(door.state.minutesLeft, 996);
+  state.localMode = true;
+  session.minutesLeft = 999;
+  EXPECT_THROW(readKey(session), VisitEnded);
+  EXPECT_EQ(session.exitReason, exitIdle);
+  EXPECT_EQ(session.minutesLeft, 996);
 }
 
 TEST_F(InputTest, CarrierLossWhileWaitingEndsTheVisit) {
   remoteCaller();
   serial.dropCarrier();
-  EXPECT_THROW(readKey(door), VisitEnded);
-  EXPECT_EQ(door.state.exitReason, exitCarrierLost);
+  EXPECT_THROW(readKey(session), VisitEnded);
+  EXPECT_EQ(session.exitReason, exitCarrierLost);
   EXPECT_EQ(console.row(2), "Carrier Dropped !!!");
 }
 
 TEST_F(InputTest, WaitingBlocksUntilTheNextTickInsteadOfSpinning) {
   remoteCaller();
-  EXPECT_THROW(readKey(door), VisitEnded);
+  EXPECT_THROW(readKey(session), VisitEnded);
   // Three minutes of waiting took a handful of waits, not a busy loop.
   EXPECT_LE(clock.waits, 4);
 }

@@ -17,7 +17,7 @@ class OutputTest : public ::testing::Test, protected SessionFixture {};
 TEST_F(OutputTest, PausePromptGoesOutByteForByte) {
   remoteCaller(true);
   console.pressKeys("\r");
-  pausePrompt(door);
+  pausePrompt(session);
   EXPECT_EQ(serial.sent, "\r\n" + kWhite + std::string(25, ' ') + "Press [" + kRed + "ENTER" +
                              kWhite + "] to continue..." + "\r\n");
   EXPECT_EQ(console.row(2), std::string(25, ' ') + "Press [ENTER] to continue...");
@@ -27,11 +27,11 @@ TEST_F(OutputTest, PausePromptGoesOutByteForByte) {
 
 TEST_F(OutputTest, MonoCallerNeverGetsAnEscapeAndIsNotCleared) {
   remoteCaller(false);
-  send(door, Colour::green, "green ");
-  send(door, Colour::yellow, "yellow");
-  sendLine(door);
-  clearScreen(door, "pending");
-  sendLineIn(door, Colour::white, "");
+  send(session, Colour::green, "green ");
+  send(session, Colour::yellow, "yellow");
+  sendLine(session);
+  clearScreen(session, "pending");
+  sendLineIn(session, Colour::white, "");
   EXPECT_EQ(serial.sent, "green yellow\r\npending\r\n");
   EXPECT_EQ(serial.sent.find('\x1b'), std::string::npos);
   // The local screen still shows each fragment in its colour.
@@ -41,20 +41,20 @@ TEST_F(OutputTest, MonoCallerNeverGetsAnEscapeAndIsNotCleared) {
 
 TEST_F(OutputTest, ColourCallerGetsCodeBeforeEachFragmentAndClearCode) {
   remoteCaller(true);
-  send(door, Colour::cyan, "");
-  clearScreen(door, "x");
-  send(door, Colour::green, "g");
-  sendLine(door);
+  send(session, Colour::cyan, "");
+  clearScreen(session, "x");
+  send(session, Colour::green, "g");
+  sendLine(session);
   EXPECT_EQ(serial.sent, "\x1b[1;36;40m\x1b[2J\x1b[Hx\x1b[1;32;40mg\r\n");
 }
 
 TEST_F(OutputTest, LocalModeSendsNothingButDrawsTheSame) {
-  door.state.localMode = true;
+  state.localMode = true;
   serial.serialOpen(1, 0, 0, 0, 0, flowBoth);
-  enableAnsi(door);
-  send(door, Colour::red, "Hello ");
-  sendLineIn(door, Colour::white, "there");
-  sendLine(door);
+  enableAnsi(session);
+  send(session, Colour::red, "Hello ");
+  sendLineIn(session, Colour::white, "there");
+  sendLine(session);
   EXPECT_EQ(serial.sent, "");
   EXPECT_EQ(console.row(1), "Hello there");
   EXPECT_EQ(console.screen().attributeAt(1, 1), 12);
@@ -65,7 +65,7 @@ TEST_F(OutputTest, LocalModeSendsNothingButDrawsTheSame) {
 TEST_F(OutputTest, LongFragmentWrapsLocallyAndGoesOutWhole) {
   remoteCaller(false);
   std::string longText(100, 'a');
-  sendLineIn(door, Colour::white, longText);
+  sendLineIn(session, Colour::white, longText);
   EXPECT_EQ(serial.sent, longText + "\r\n");
   EXPECT_EQ(console.row(1), std::string(80, 'a'));
   EXPECT_EQ(console.row(2), std::string(20, 'a'));
@@ -74,11 +74,11 @@ TEST_F(OutputTest, LongFragmentWrapsLocallyAndGoesOutWhole) {
 
 TEST_F(OutputTest, CarrierLostInAFragmentKeepsItOffTheLine) {
   remoteCaller(true);
-  send(door, Colour::white, "first");
+  send(session, Colour::white, "first");
   serial.dropCarrier();
-  EXPECT_THROW(send(door, Colour::red, "second"), VisitEnded);
-  EXPECT_EQ(door.state.exitReason, exitCarrierLost);
-  EXPECT_FALSE(lineInUse(door));
+  EXPECT_THROW(send(session, Colour::red, "second"), VisitEnded);
+  EXPECT_EQ(session.exitReason, exitCarrierLost);
+  EXPECT_FALSE(lineInUse(session));
   EXPECT_FALSE(serial.open);
   EXPECT_EQ(serial.sent, kWhite + "first");
   // The whole screen was cleared: the message stands alone on row 2.
@@ -86,16 +86,16 @@ TEST_F(OutputTest, CarrierLostInAFragmentKeepsItOffTheLine) {
   EXPECT_EQ(console.row(2), "Carrier Dropped !!!");
   EXPECT_EQ(console.screen().attributeAt(2, 1), 12);
   // Afterwards everything is local only.
-  sendLineIn(door, Colour::white, "local only");
+  sendLineIn(session, Colour::white, "local only");
   EXPECT_EQ(serial.sent, kWhite + "first");
 }
 
 TEST_F(OutputTest, CarrierLostWhileSendingALineEndsAfterTheSends) {
   remoteCaller(false);
   serial.dropCarrierAfterSent(3);
-  EXPECT_THROW(sendLineIn(door, Colour::plain, "hello"), VisitEnded);
+  EXPECT_THROW(sendLineIn(session, Colour::plain, "hello"), VisitEnded);
   EXPECT_EQ(serial.sent, "hel");
-  EXPECT_EQ(door.state.exitReason, exitCarrierLost);
+  EXPECT_EQ(session.exitReason, exitCarrierLost);
 }
 
 }  // namespace

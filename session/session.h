@@ -2,8 +2,8 @@
 // What the caller and the sysop see and type: one visit's session, made of
 // the local console, the caller's line (in the caller's character set) and
 // the clock it is given, with the state its output, reads and guards keep.
-// It owns only the character-set layer; the console, the line and the clock
-// outlive it.
+// It owns only the character-set layer; the console, the line, the clock and
+// the door's configuration outlive it, and it never changes the latter.
 #include <cstdint>
 #include <string>
 
@@ -27,8 +27,8 @@ struct EventTraps {
 };
 
 struct Session {
-  Session(Console& c, SerialDriver& s, Clock& k)
-      : console(c), callerLine(s), serial(callerLine), clock(k) {}
+  Session(Console& c, SerialDriver& s, Clock& k, const DoorState& config)
+      : console(c), callerLine(s), serial(callerLine), clock(k), state(config) {}
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
@@ -37,19 +37,20 @@ struct Session {
   CharsetLine callerLine;
   SerialDriver& serial;
   Clock& clock;
+  // Who plays, where, and the names the screens show.
+  const DoorState& state;
 
-  DoorState state;
-  // The sysop's choice; applied to colour callers once the line is open.
-  Charset charset = Charset::cp437;
-
-  // Colour callers get the ANSI codes (enableAnsi).
-  bool ansi = false;
+  // The visit as it goes on: the minutes left, counted down by minuteTick
+  // from what the drop file gave; why it ended, once it has.
+  int minutesLeft = 0;
+  ExitReason exitReason = exitFailure;
   // The caller's line dropped: checkCarrier closed it, and from then on
   // everything is local only. Apart from state.localMode, which says that the
   // visit is played at the console and never used the line.
   bool carrierLost = false;
 
-  // Guards.
+  // Colour callers get the ANSI codes (enableAnsi).
+  bool ansi = false;
   int lastWarning = 0;
   EventTraps traps;
 };

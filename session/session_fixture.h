@@ -1,12 +1,12 @@
 #pragma once
-// A run object of any layer over fakes; the terminal's tests use it as the
-// terminal sees the door, the game's and the door's as theirs.
+// A session over fakes with the configuration it reads, and the helpers that
+// set it up as the start-up would; the game's and the door's fixtures build
+// on the same helpers.
 #include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <span>
 #include <string>
-#include <type_traits>
 #include <utility>
 
 #include "session/events.h"
@@ -19,9 +19,9 @@
 namespace nox::testing {
 
 // A remote caller on the fake line, with or without colour codes.
-inline void openRemoteLine(Session& session, FakeSerial& serial, bool colour) {
-  session.state.localMode = false;
-  session.state.portNumber = 1;
+inline void openRemoteLine(DoorState& state, Session& session, FakeSerial& serial, bool colour) {
+  state.localMode = false;
+  state.portNumber = 1;
   serial.serialOpen(1, 0, 0, 0, 0, flowBoth);
   if (colour) {
     enableAnsi(session);
@@ -31,17 +31,18 @@ inline void openRemoteLine(Session& session, FakeSerial& serial, bool colour) {
 }
 
 // A caller from a GAP board on COM1, in colour, with 45 minutes left.
-inline void caveCaller(Session& session, FakeSerial& serial) {
-  DoorState& s = session.state;
+inline void caveCaller(DoorState& s, Session& session, FakeSerial& serial) {
   s.commandLine = "NOX.CFG";
   s.userName = "JOHN SMITH";
   s.connectLabel = "Current";
   s.bbsName = "THE CAVE";
   s.bbsType = "GAP";
+  s.dropLayout = DropLayout::doorSys;
   s.minutesLeft = 45;
   s.colorBulletinPath = "color.ans";
   s.monoBulletinPath = "mono.asc";
-  openRemoteLine(session, serial, true);
+  session.minutesLeft = s.minutesLeft;
+  openRemoteLine(s, session, serial, true);
 }
 
 // The door as start-up leaves it: traps armed, status lines drawn, and what
@@ -90,36 +91,24 @@ class ArrivalClock : public FakeClock {
 struct TimedRun {
   TimedRun() {
     clock.line = &serial;
-    openRemoteLine(door, serial, false);
+    openRemoteLine(state, session, serial, false);
   }
   FakeConsole console;
   ArrivalClock clock;
   TimedLine serial{clock};
-  Session door{console, serial, clock};
+  DoorState state;
+  Session session{console, serial, clock, state};
 };
 
-// Run is Session, Records, Game or Door; the random parts go only to those
-// that draw.
-template <typename Run>
-struct FakeRun {
+// A session over fakes; state is what it reads of the configuration.
+struct SessionFixture {
   FakeConsole console;
   FakeSerial serial;
   FakeClock clock;
-  FakeRandom random;
-  Run door = make();
+  DoorState state;
+  Session session{console, serial, clock, state};
 
-  void remoteCaller(bool colour = true) { openRemoteLine(door, serial, colour); }
-
- private:
-  Run make() {
-    if constexpr (std::is_constructible_v<Run, Console&, SerialDriver&, Clock&, Random&>) {
-      return Run{console, serial, clock, random};
-    } else {
-      return Run{console, serial, clock};
-    }
-  }
+  void remoteCaller(bool colour = true) { openRemoteLine(state, session, serial, colour); }
 };
-
-using SessionFixture = FakeRun<Session>;
 
 }  // namespace nox::testing

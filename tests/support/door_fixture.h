@@ -8,7 +8,18 @@
 
 namespace nox::testing {
 
-using DoorFixture = FakeRun<Door>;
+// A door over fakes, as main builds it over the real parts.
+struct DoorFixture {
+  FakeConsole console;
+  FakeSerial serial;
+  FakeClock clock;
+  FakeRandom random;
+  Door door{console, serial, clock, random};
+
+  void remoteCaller(bool colour = true) {
+    openRemoteLine(door.state, door.session, serial, colour);
+  }
+};
 
 // A door directory in dir for a GAP caller whose DOOR.SYS says port and
 // minutes, with an empty player file.
