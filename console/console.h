@@ -5,10 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "base/clock.h"
 #include "console/text_screen.h"
 
 namespace nox {
+
+class Clock;
 
 class Console {
  public:

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string_view>
 
-#include "base/clock.h"
-
 namespace nox {
+
+class Clock;
 
 // How the line holds back output when the caller's side is not ready.
 enum FlowControl : int { flowNone = 0, flowXonXoff = 1, flowCts = 2, flowBoth = 3 };
