@@ -67,9 +67,9 @@ void checkPlayLimit(Findings& f, const std::string& plays) {
   }
 }
 
-void checkConfigLines(Findings& f, const DoorState& s) {
+void checkConfigLines(Findings& f, const ConfigText& lines) {
   for (const ConfigLineRule& rule : kConfigLines) {
-    const std::string& value = s.*configField(rule.line);
+    const std::string& value = lines[static_cast<std::size_t>(lineNumber(rule.line) - 1)];
     if (rule.line == ConfigLine::playLimit) {
       checkPlayLimit(f, value);
       continue;
@@ -88,14 +88,16 @@ void checkConfigLines(Findings& f, const DoorState& s) {
 }
 
 bool readConfigurationInto(Findings& f, DoorState& s) {
+  ConfigText lines;
   try {
-    readConfiguration(s);
+    lines = readConfigurationLines(s.commandLine);
   } catch (const DoorFailure& failure) {
     f.fail("configuration: " + failureText(failure));
     return false;
   }
+  takeConfiguration(s, lines);
   f.ok("configuration " + quotedText(wholePath(s.commandLine)));
-  checkConfigLines(f, s);
+  checkConfigLines(f, lines);
   return true;
 }
 
@@ -304,10 +306,10 @@ void checkVisitsDirectory(Findings& f, bool doorDirectoryWritable) {
 int checkSetUp(const std::string& configArgument, std::string_view today, std::ostream& out) {
   Findings f(out);
   DoorState s;
-  s.commandLine = upperCase(trimLeadingBlanks(configArgument));
+  takeCommandLine(s, configArgument);
   out << "What \"noxman " << configArgument << "\" would meet in " << fs::current_path().string()
       << " on " << today << ":\n\n";
-  const bool local = localCommandLine(s);
+  const bool local = s.runMode == RunMode::local;
   bool configured = false;
   if (local) {
     f.ok("LOCAL: no configuration, BOARD.TXT, port or drop file is read");

@@ -1,5 +1,6 @@
 #include "door/config.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,21 +43,30 @@ void applyPortFile(DoorState& s, int port) {
 
 }  // namespace
 
-std::string DoorState::*configField(ConfigLine line) {
-  static constexpr std::string DoorState::*kFields[] = {
-      &DoorState::bbsName,      &DoorState::sysopFirstName,    &DoorState::sysopLastName,
-      &DoorState::dropFilePath, &DoorState::colorBulletinPath, &DoorState::monoBulletinPath,
-      &DoorState::dteLockRate,  &DoorState::userLogOption,     &DoorState::playLimit,
+ConfigText readConfigurationLines(const std::string& path) {
+  const std::vector<std::string> lines = linesAtLeast(path, kConfigLines.size());
+  ConfigText text;
+  std::copy_n(lines.begin(), text.size(), text.begin());
+  return text;
+}
+
+void takeConfiguration(DoorState& s, const ConfigText& lines) {
+  const auto line = [&lines](ConfigLine l) -> const std::string& {
+    return lines[static_cast<std::size_t>(lineNumber(l) - 1)];
   };
-  static_assert(std::size(kFields) == kConfigLines.size());
-  return kFields[static_cast<std::size_t>(line)];
+  s.bbsName = line(ConfigLine::bbsName);
+  s.sysopFirstName = line(ConfigLine::sysopFirstName);
+  s.sysopLastName = line(ConfigLine::sysopLastName);
+  s.dropFilePath = line(ConfigLine::dropFilePath);
+  s.colorBulletinPath = line(ConfigLine::colorBulletinPath);
+  s.monoBulletinPath = line(ConfigLine::monoBulletinPath);
+  s.dteLockRate = line(ConfigLine::dteLockRate);
+  s.userLogOption = line(ConfigLine::userLogOption);
+  s.playLimit = playLimitOf(line(ConfigLine::playLimit));
 }
 
 void readConfiguration(DoorState& s) {
-  const std::vector<std::string> lines = linesAtLeast(s.commandLine, kConfigLines.size());
-  for (const ConfigLineRule& rule : kConfigLines) {
-    s.*configField(rule.line) = lines[static_cast<std::size_t>(lineNumber(rule.line) - 1)];
-  }
+  takeConfiguration(s, readConfigurationLines(s.commandLine));
 }
 
 void readBoardType(DoorState& s) {

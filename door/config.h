@@ -1,5 +1,6 @@
 #pragma once
 // "Nox.cfg", "BOARD.TXT" and the port override files.
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,11 +10,15 @@
 
 namespace nox {
 
-// The field of DoorState that a line of Nox.cfg is read into: s.*configField(line).
-std::string DoorState::*configField(ConfigLine line);
-
-// The nine lines of the configuration file named by commandLine, unchanged.
+// The nine lines of a configuration file, each as the sysop typed it (no
+// blanks taken away, no change of case); what follows them is ignored.
 // Missing file: DoorFailure 53; fewer than nine lines: 62.
+using ConfigText = std::array<std::string, kConfigLines.size()>;
+ConfigText readConfigurationLines(const std::string& path);
+// The lines into the fields they configure: line 9 as the play limit its
+// rule gives, the others as they are.
+void takeConfiguration(DoorState& s, const ConfigText& lines);
+// Both, for the file named by commandLine.
 void readConfiguration(DoorState& s);
 // bbsType from the first line of BOARD.TXT in capitals, or "WILDCAT".
 void readBoardType(DoorState& s);

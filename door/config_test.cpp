@@ -41,17 +41,21 @@ TEST_F(ConfigTest, NineLinesAreTakenAsTyped) {
   struct Case {
     const char* tail;  // the ninth line and what follows it
     const char* limit;
+    PlayLimit plays;
   };
   const Case cases[] = {
-      {"U\r\n", "U"}, {"u\r\n", "u"}, {"O\r\n", "O"},          {"U \r\n", "U "},
-      {"\r\n", ""},   {"O", "O"},     {"U\nextra\nmore", "U"},
+      {"U\r\n", "U", PlayLimit::unlimited},          {"u\r\n", "u", PlayLimit::unlimited},
+      {"O\r\n", "O", PlayLimit::oncePerDay},         {"U \r\n", "U ", PlayLimit::oncePerDay},
+      {"\r\n", "", PlayLimit::oncePerDay},           {"O", "O", PlayLimit::oncePerDay},
+      {"U\nextra\nmore", "U", PlayLimit::unlimited},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tail);
     dir.write("Nox.cfg", std::string(kNineLines) + c.tail);
     DoorState s = stateFor("Nox.cfg");
+    EXPECT_EQ(readConfigurationLines(s.commandLine).back(), c.limit);
     readConfiguration(s);
-    EXPECT_EQ(s.playLimit, c.limit);
+    EXPECT_EQ(s.playLimit, c.plays);
     EXPECT_EQ(s.bbsName, "  Nox Board BBS ");
     EXPECT_EQ(s.sysopFirstName, "Jim");
     EXPECT_EQ(s.sysopLastName, "Sysop");

@@ -33,7 +33,7 @@ bool beforeByNode(const VisitRecord& a, const VisitRecord& b) {
 }  // namespace
 
 std::string visitNode(const DoorState& s) {
-  if (localCommandLine(s)) return std::string(localText);
+  if (s.runMode == RunMode::local) return std::string(localText);
   return s.nodeText;
 }
 

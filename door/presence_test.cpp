@@ -61,12 +61,12 @@ TEST(VisitRecord, MinutesLeftCountAsTheVisitsTimerCounts) {
 
 TEST(VisitRecord, TheNodeIsTheDropFilesOrLocal) {
   DoorState s;
-  s.commandLine = "NOX.CFG";
+  takeCommandLine(s, "NOX.CFG");
   EXPECT_EQ(visitNode(s), "");
   EXPECT_EQ(nodeWords(visitNode(s)), "another node");
   s.nodeText = "3";
   EXPECT_EQ(nodeWords(visitNode(s)), "node 3");
-  s.commandLine = "LOCAL";
+  takeCommandLine(s, "LOCAL");
   EXPECT_EQ(visitNode(s), "LOCAL");
 }
 

@@ -44,11 +44,12 @@ TEST_F(RunTest, LocalInSmallLettersTakesTheLocalDefaults) {
   int status = runDoor(door, "  local");
   const DoorState& s = door.state;
   EXPECT_EQ(s.commandLine, "LOCAL");
+  EXPECT_EQ(s.runMode, RunMode::local);
   EXPECT_TRUE(s.localMode);
   EXPECT_EQ(s.userName, "SYSOP");
   EXPECT_EQ(s.bbsName, "DOS");
   EXPECT_EQ(s.bbsType, "LOCAL");
-  EXPECT_EQ(s.playLimit, "U");
+  EXPECT_EQ(s.playLimit, PlayLimit::unlimited);
   EXPECT_EQ(s.graphicsMode, "COLOR");
   EXPECT_EQ(s.graphics, Graphics::colour);
   EXPECT_EQ(s.connectLabel, "Local");

@@ -40,7 +40,7 @@ void takeLocalDefaults(DoorState& s) {
   s.graphics = Graphics::colour;
   s.minutesLeft = 999;
   s.bbsName = "DOS";
-  s.playLimit = "U";
+  s.playLimit = PlayLimit::unlimited;
 }
 
 void remoteSetUp(Door& d) {
@@ -78,7 +78,7 @@ void remoteSetUp(Door& d) {
 void attachLocalConsole(Door& d) {
   const std::string problem = d.console.attachTerminal();
   if (problem.empty()) return;
-  if (localCommandLine(d.state)) {
+  if (d.state.runMode == RunMode::local) {
     d.consoleProblem = problem;
     throw ConsoleUnusable{};
   }
@@ -103,7 +103,7 @@ void chooseCallerCharset(Door& d) {
 [[noreturn]] void refuseSecondVisit(Door& d, const VisitRecord& other) {
   logLine(d, "refused: " + quotedText(other.name) + " is playing on " + nodeWords(other.node) +
                  " now (process " + std::to_string(other.pid) + ")");
-  if (playLimitOf(d.state.playLimit) != PlayLimit::unlimited) refuseOncePerDay(d.session);
+  if (d.state.playLimit != PlayLimit::unlimited) refuseOncePerDay(d.session);
   sendLine(d.session);
   sendLineIn(d.session, Colour::white,
              "                        You are already playing on " + nodeWords(other.node) + ".");
@@ -143,7 +143,7 @@ void enterPresence(Door& d) {
 
 void startUp(Door& d) {
   DoorState& s = d.state;
-  if (!localCommandLine(s)) {
+  if (s.runMode == RunMode::bbs) {
     readConfiguration(s);
     readBoardType(s);
     readDropFile(s);
@@ -285,7 +285,7 @@ std::string commandTail(const std::vector<std::string>& args) {
 }
 
 int runDoor(Door& d, std::string_view commandTail) {
-  d.state.commandLine = upperCase(trimLeadingBlanks(commandTail));
+  takeCommandLine(d.state, commandTail);
   if (d.state.commandLine.empty()) {
     TextScreen& screen = d.console.screen();
     screen.newLine();

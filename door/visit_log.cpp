@@ -117,7 +117,7 @@ void logLine(Door& d, std::string_view text) {
 void logVisitStart(Door& d) {
   const DoorState& s = d.state;
   const std::string line = ", line: " + std::string(d.session.serial.lineKindText());
-  if (localCommandLine(s)) {
+  if (s.runMode == RunMode::local) {
     logLine(d, "visit start: LOCAL, no configuration or drop file" + line);
     return;
   }

@@ -21,13 +21,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NOX_FUZZ_CHECK(quotes || record.colourCode.find_first_of("\r\n") == std::string::npos);
   }
   testing::writeBytes(std::string(kInstructionsFile), text);
-  testing::FakeRun<Game> run;
+  testing::SessionFixture run;
+  testing::FakeRandom random;
+  PlayerFile playerFile({}, run.clock);
+  PlayerTable table;
+  CurrentPlayer player;
+  Game game{run.session, playerFile, random, table, player};
   run.remoteCaller();
   run.session.minutesLeft = 60;
   armTimerTrap(run.session);  // the idle timeout ends every wait
   run.console.pressKeys(std::string(64, '\r'));
   try {
-    showInstructions(run.session);
+    showInstructions(game);
   } catch (const VisitEnded&) {
   }
   return 0;

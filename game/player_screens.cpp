@@ -55,8 +55,7 @@ void refuseOncePerDay(Session& t) {
 }
 
 void admitPlayer(Game& g) {
-  AdmissionResult result =
-      g.playerFile.admit(g.session.state.userName, playLimitOf(g.session.state.playLimit));
+  AdmissionResult result = g.playerFile.admit(g.session.state.userName, g.session.state.playLimit);
   keep(g, {std::move(result.table), std::move(result.player)});
   switch (result.admission) {
     case Admission::noRoom:
@@ -81,7 +80,7 @@ void saveRecords(Game& g) {
   sendLine(g.session);
   sendLineIn(g.session, Colour::white, "                         Updating Records...");
   std::optional<BulletinPaths> bulletins;
-  if (!localCommandLine(g.session.state)) {
+  if (g.session.state.runMode == RunMode::bbs) {
     bulletins = BulletinPaths{g.session.state.colorBulletinPath, g.session.state.monoBulletinPath};
   }
   g.table = g.playerFile.save(g.session.state.userName, g.player, bulletins);

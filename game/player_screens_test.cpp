@@ -20,8 +20,8 @@ class PlayerScreensTest : public testing::RemoteGameTest {
   PlayerScreensTest() {
     fx.clock.date = std::string("03-15-1990");
     fx.state.userName = std::string("JOHN SMITH");
-    fx.state.playLimit = std::string("O");
-    fx.state.commandLine = std::string("LOCAL");
+    fx.state.playLimit = PlayLimit::oncePerDay;
+    takeCommandLine(fx.state, "LOCAL");
   }
   int admit() {
     loadPlayerFile(g);
@@ -88,7 +88,7 @@ TEST_F(PlayerScreensTest, TheSaveShowsItsLineAndWritesTheBulletinsUnlessLocal) {
   for (const char* commandLine : {"LOCAL", "NOX.CFG"}) {
     SCOPED_TRACE(commandLine);
     dir.write("nox.dat", kChampion);
-    fx.state.commandLine = commandLine;
+    takeCommandLine(fx.state, commandLine);
     fx.state.colorBulletinPath = "nox.ans";
     fx.state.monoBulletinPath = "nox.asc";
     loadPlayerFile(g);

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/text_rules.h"
+#include "files/config_lines.h"
 #include "line/charset_line.h"
 
 namespace nox {
@@ -27,6 +29,10 @@ enum ExitReason : std::int16_t {
   exitSysopRecall = 10,
 };
 
+// How the door was started: with the path of Nox.cfg by a BBS (or the sysop),
+// or as "noxman LOCAL", with no configuration, drop file or bulletins.
+enum class RunMode { bbs, local };
+
 // What the caller's terminal takes: COLOR gets the ANSI codes and the colour
 // title; MONO, and any other word a drop file may hold, plain text.
 enum class Graphics { colour, mono, other };
@@ -35,7 +41,8 @@ enum class Graphics { colour, mono, other };
 enum class DropLayout { callinfo, dorinfo, sfdoors, doorSys, pcboard, door32 };
 
 struct DoorState {
-  std::string commandLine;
+  std::string commandLine;  // the tail, its leading blanks gone, in capitals
+  RunMode runMode = RunMode::bbs;
   // The visit is played at the console: LOCAL, or a local logon at the BBS.
   // Nothing goes to or comes from the caller's line.
   bool localMode = false;
@@ -49,7 +56,7 @@ struct DoorState {
   std::string monoBulletinPath;
   std::string dteLockRate;
   std::string userLogOption;
-  std::string playLimit;
+  PlayLimit playLimit = PlayLimit::oncePerDay;
   std::string bbsType;  // the word, as BOARD.TXT gave it in capitals
   DropLayout dropLayout = DropLayout::callinfo;
   std::string graphicsMode;  // the word, as the drop file gave it
@@ -84,9 +91,11 @@ inline Graphics graphicsOf(std::string_view word) {
   return word == monoGraphics ? Graphics::mono : Graphics::other;
 }
 
-// Started as "noxman LOCAL": no configuration, no drop file, no bulletins.
-inline bool localCommandLine(const DoorState& s) {
-  return s.commandLine == localText;
+// commandLine from the command tail, and the mode it starts: exactly
+// "LOCAL" (in any case; a blank after it makes it a path) is the local game.
+inline void takeCommandLine(DoorState& s, std::string_view tail) {
+  s.commandLine = upperCase(trimLeadingBlanks(tail));
+  s.runMode = s.commandLine == localText ? RunMode::local : RunMode::bbs;
 }
 // The board type of a LOCAL start; the status line offers a return to it.
 inline bool localBoard(const DoorState& s) {

@@ -303,7 +303,7 @@ TEST(GuardsLineTest, TypedTextSurvivesAWarningAndTheAnswerGoesOn) {
 TEST_F(GuardsTest, F10InLocalModeNamesDos) {
   state.localMode = true;
   state.bbsName = "DOS";
-  state.commandLine = "LOCAL";
+  takeCommandLine(state, "LOCAL");
   startVisit();
   console.pressF10();
   EXPECT_THROW(readKey(session), VisitEnded);

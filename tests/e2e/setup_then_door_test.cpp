@@ -18,18 +18,15 @@ int runSetupWith(const std::string& input) {
   return runSetup({in, out, err, false});
 }
 
-DoorState configAsTheGameReadsIt() {
+DoorState boardAsTheGameReadsIt() {
   DoorState s;
-  s.commandLine = "Nox.cfg";
-  readConfiguration(s);
   readBoardType(s);
   return s;
 }
 
-std::vector<std::string> nineFields(const DoorState& s) {
-  return {s.bbsName,      s.sysopFirstName,    s.sysopLastName,
-          s.dropFilePath, s.colorBulletinPath, s.monoBulletinPath,
-          s.dteLockRate,  s.userLogOption,     s.playLimit};
+std::vector<std::string> nineFields() {
+  const ConfigText lines = readConfigurationLines("Nox.cfg");
+  return {lines.begin(), lines.end()};
 }
 
 TEST(SetupThenDoor, EveryChoiceAndAnswerReadsBackAsTyped) {
@@ -77,9 +74,8 @@ TEST(SetupThenDoor, EveryChoiceAndAnswerReadsBackAsTyped) {
   for (const Case& c : cases) {
     testing::TempDir dir;
     for (const std::string& input : c.runs) ASSERT_EQ(runSetupWith(input), setupWritten) << c.what;
-    const DoorState s = configAsTheGameReadsIt();
-    EXPECT_EQ(s.bbsType, c.bbsType) << c.what;
-    EXPECT_EQ(nineFields(s), c.fields) << c.what;
+    EXPECT_EQ(boardAsTheGameReadsIt().bbsType, c.bbsType) << c.what;
+    EXPECT_EQ(nineFields(), c.fields) << c.what;
   }
 }
 
