@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -272,18 +273,29 @@ void PtyDoor::hangUp() {
 
 std::optional<int> PtyDoor::waitExit(int waitMs) {
   const auto until = SteadyClock::now() + std::chrono::milliseconds(waitMs);
+  // Readable once the process has ended, so the wait sleeps until then.
+  const int ended = waited_ > 0 ? static_cast<int>(::syscall(SYS_pidfd_open, waited_, 0)) : -1;
+  int output = master_;
+  std::optional<int> result;
   for (;;) {
     int status = 0;
     if (waited_ > 0 && ::waitpid(waited_, &status, WNOHANG) == waited_) {
       waited_ = -1;
       while (readSome(0)) {
       }
-      return status;
+      result = status;
+      break;
     }
-    if (msLeft(until) == 0) return std::nullopt;
+    if (msLeft(until) == 0) break;
     // Keep draining, so a door writing a full screen never blocks on the pty.
-    if (!readSome(std::min(msLeft(until), 10))) ::usleep(2000);
+    pollfd fds[2] = {{output, POLLIN, 0}, {ended, POLLIN, 0}};
+    const int stepMs = ended >= 0 ? msLeft(until) : std::min(msLeft(until), 10);
+    if (::poll(fds, 2, stepMs) <= 0) continue;
+    // A pty whose door side is all closed stays hung up: watch only the end.
+    if ((fds[0].revents & POLLIN) == 0 || !readSome(0)) output = -1;
   }
+  if (ended >= 0) ::close(ended);
+  return result;
 }
 
 PtyDoor::Ended PtyDoor::hangUpAndWaitExit(int waitMs) {
