@@ -86,6 +86,7 @@ step "root: ./make.sh play, in tmux"
 tmux new-session -d -s "$pane" -x 80 -y 25 \
   "sh '$here/tools/fresh-debian.sh' --as-root-in '$fs' ./make.sh play JOBS=$jobs; echo make.sh play ended: \$?"
 tmux set-option -t "$pane" remain-on-exit on >/dev/null
+tmux pipe-pane -t "$pane" "cat >'$work/play.log'"
 menu=no
 waited=0
 while [ $waited -lt 3600 ]; do
@@ -101,6 +102,7 @@ while [ $waited -lt 3600 ]; do
   waited=$((waited + 2))
 done
 tmux capture-pane -p -t "$pane" >"$work/play.screen"
+grep -aE '(needs these Debian|Fetching|Installing|Installed|E: )' "$work/play.log" | tr -d '\r' || true
 grep -v '^ *$' "$work/play.screen" | tail -n 8
 play_result=$(grep -o 'make.sh play ended: [0-9]*' "$work/play.screen" || echo "make.sh play did not end")
 echo "main menu reached: $menu; $play_result"
