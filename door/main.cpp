@@ -6,8 +6,8 @@
 #include <string>
 
 #include "base/signals.h"
-#include "door/door.h"
 #include "door/options.h"
+#include "door/run.h"
 #include "line/exact_output.h"
 #include "line/standard_error.h"
 

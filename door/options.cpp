@@ -4,8 +4,8 @@
 
 #include "base/clock.h"
 #include "door/check.h"
-#include "door/door.h"
 #include "door/maintenance.h"
+#include "door/run.h"
 #include "session/door_state.h"
 
 namespace nox {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "door/door.h"
+#include "door/run.h"
 #include "tests/support/door_fixture.h"
 
 namespace nox {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "door/door.h"
+#include "door/run.h"
 #include "tests/support/door_fixture.h"
 
 namespace nox::testing {

@@ -3,7 +3,7 @@
 #include <string>
 #include <tuple>
 
-#include "door/door.h"
+#include "door/run.h"
 #include "session/output.h"
 #include "tests/support/door_fixture.h"
 

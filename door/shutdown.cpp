@@ -1,7 +1,8 @@
+#include "door/shutdown.h"
+
 #include <array>
 #include <cstdint>
 
-#include "door/door.h"
 #include "game/player_screens.h"
 #include "game/score_board.h"
 #include "session/guards.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "door/door.h"
+#include "door/run.h"
 #include "session/input.h"
 #include "session/output.h"
 #include "tests/support/door_fixture.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "door/door.h"
+#include "door/run.h"
 #include "tests/support/door_fixture.h"
 
 namespace nox {

@@ -10,7 +10,7 @@
 
 #include "base/random.h"
 #include "base/text_rules.h"
-#include "door/door.h"
+#include "door/run.h"
 #include "tests/support/door_fixture.h"
 
 namespace nox::testing {

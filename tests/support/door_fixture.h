@@ -3,6 +3,8 @@
 #include <string>
 
 #include "door/door.h"
+#include "door/run.h"
+#include "door/shutdown.h"
 #include "session/session_fixture.h"
 #include "tests/support/temp_dir.h"
 
