@@ -7,8 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/random.h"
 #include "files/live_file.h"
 #include "game/game.h"
+#include "records/player_file.h"
+#include "records/player_table.h"
+#include "session/session.h"
 
 namespace nox {
 

@@ -4,6 +4,7 @@
 #include "base/text_rules.h"
 #include "files/text_file.h"
 #include "session/output.h"
+#include "session/session.h"
 
 namespace nox {
 namespace {

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "session/session.h"
-
 namespace nox {
+
+struct Session;
 
 inline constexpr const char* kErrorLogName = "nox.Err";
 

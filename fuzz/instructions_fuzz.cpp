@@ -6,6 +6,8 @@
 #include "fuzz/fuzz_support.h"
 #include "game/instructions.h"
 #include "game/screens.h"
+#include "records/player_file.h"
+#include "records/player_table.h"
 #include "session/guards.h"
 #include "session/session_fixture.h"
 #include "tests/support/temp_dir.h"

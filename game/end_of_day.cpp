@@ -1,7 +1,9 @@
 #include "base/text_rules.h"
 #include "game/screens.h"
 #include "records/money.h"
+#include "records/player_table.h"
 #include "session/output.h"
+#include "session/session.h"
 
 namespace nox {
 

@@ -1,11 +1,12 @@
 #pragma once
 // The game: title screens, menus, encounters, outcomes, wager, end of day.
-#include "base/random.h"
-#include "records/player_file.h"
-#include "records/player_table.h"
-#include "session/session.h"
-
 namespace nox {
+
+class PlayerFile;
+class Random;
+struct CurrentPlayer;
+struct PlayerTable;
+struct Session;
 
 // What the screens play with, handed in by the door, which owns each part:
 // the session they draw on and read from, the player file, the run's random

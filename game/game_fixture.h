@@ -8,9 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/random.h"
 #include "game/screens.h"
+#include "records/player_file.h"
+#include "records/player_table.h"
 #include "session/guards.h"
 #include "session/input.h"
+#include "session/session.h"
 #include "session/session_fixture.h"
 #include "tests/support/fakes.h"
 #include "tests/support/temp_dir.h"

@@ -7,7 +7,10 @@
 #include "game/encounters.h"
 #include "game/outcomes.h"
 #include "game/screens.h"
+#include "records/player_file.h"
+#include "records/player_table.h"
 #include "session/guards.h"
+#include "session/session.h"
 #include "tests/support/fakes.h"
 
 namespace nox::testing {

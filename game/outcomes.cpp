@@ -5,6 +5,8 @@
 #include <string>
 
 #include "base/random.h"
+#include "records/player_table.h"
+#include "session/session.h"
 
 namespace nox {
 

@@ -3,8 +3,11 @@
 #include <optional>
 
 #include "files/config_lines.h"
+#include "records/player_file.h"
+#include "records/player_table.h"
 #include "session/output.h"
 #include "session/screen_text.h"
+#include "session/session.h"
 
 namespace nox {
 namespace {

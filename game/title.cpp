@@ -4,7 +4,9 @@
 #include "game/score_board.h"
 #include "game/screens.h"
 #include "records/money.h"
+#include "records/player_table.h"
 #include "session/input.h"
+#include "session/session.h"
 
 namespace nox {
 

@@ -4,8 +4,10 @@
 #include "base/random.h"
 #include "base/text_rules.h"
 #include "game/screens.h"
+#include "records/player_table.h"
 #include "session/input.h"
 #include "session/screen_text.h"
+#include "session/session.h"
 
 namespace nox {
 

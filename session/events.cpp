@@ -5,6 +5,7 @@
 
 #include "session/guards.h"
 #include "session/output.h"
+#include "session/session.h"
 
 namespace nox {
 namespace {

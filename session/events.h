@@ -9,9 +9,9 @@
 #include <limits>
 #include <string>
 
-#include "session/session.h"
-
 namespace nox {
+
+struct Session;
 
 enum class EventKind { sysopKey, minuteTick, idle, localKey, hangUp, callerBytes };
 

@@ -5,6 +5,7 @@
 #include "base/signals.h"
 #include "base/text_rules.h"
 #include "session/output.h"
+#include "session/session.h"
 
 namespace nox {
 namespace {

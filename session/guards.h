@@ -4,9 +4,10 @@
 
 #include "session/events.h"
 #include "session/output.h"
-#include "session/session.h"
 
 namespace nox {
+
+class TextScreen;
 
 // The caller has gone: the line's carrier is lost, or, with no line in use,
 // a hang-up signal came (once: not again after a carrier loss).

@@ -11,6 +11,7 @@
 #include "session/guards.h"
 #include "session/output.h"
 #include "session/screen_text.h"
+#include "session/session.h"
 
 namespace nox {
 namespace {

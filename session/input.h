@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <string>
 
-#include "session/session.h"
-
 namespace nox {
+
+struct Session;
 
 // What one typed chunk stands for. A chunk is one local key, or every byte
 // the line held at that moment; a chunk of several bytes is text as a whole

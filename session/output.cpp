@@ -3,6 +3,7 @@
 #include "base/colours.h"
 #include "session/guards.h"
 #include "session/input.h"
+#include "session/session.h"
 
 namespace nox {
 namespace {

@@ -6,9 +6,9 @@
 // until the line is out of use (a console visit, or the carrier lost).
 #include <string_view>
 
-#include "session/session.h"
-
 namespace nox {
+
+struct Session;
 
 // Colour::plain has no colour of its own: the text goes in the current one
 // and no code goes to the line.
