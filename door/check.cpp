@@ -202,11 +202,10 @@ void checkDropFile(Findings& f, DoorState& s) {
 
 // Read as a visit reads it, under the lock shared with the saves; a node
 // stuck in the middle of a save is a finding, not a reason to hang.
-void checkPlayerFile(Findings& f) {
+void checkPlayerFile(Findings& f, Clock& clock) {
   const std::string name(kPlayerFileName);
   PlayerFileRead read;
   try {
-    SystemClock clock;
     const FileLock lock(name, LockUse::read, patientWait(clock, kCheckLockPatienceMs));
     if (!lock.held()) {
       f.fail(name + ": locked for more than " + std::to_string(kCheckLockPatienceMs / 1000) +
@@ -303,12 +302,12 @@ void checkVisitsDirectory(Findings& f, bool doorDirectoryWritable) {
 
 }  // namespace
 
-int checkSetUp(const std::string& configArgument, std::string_view today, std::ostream& out) {
+int checkSetUp(const std::string& configArgument, Clock& clock, std::ostream& out) {
   Findings f(out);
   DoorState s;
   takeCommandLine(s, configArgument);
   out << "What \"noxman " << configArgument << "\" would meet in " << fs::current_path().string()
-      << " on " << today << ":\n\n";
+      << " on " << clock.dateText() << ":\n\n";
   const bool local = s.runMode == RunMode::local;
   bool configured = false;
   if (local) {
@@ -320,7 +319,7 @@ int checkSetUp(const std::string& configArgument, std::string_view today, std::o
     checkPortFile(f, 4);
     if (configured) checkDropFile(f, s);
   }
-  checkPlayerFile(f);
+  checkPlayerFile(f, clock);
   checkInstructions(f);
   const std::string here = fs::current_path().string();
   const bool doorDirectoryWritable = ::access(".", W_OK | X_OK) == 0;

@@ -7,12 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/clock.h"
+
 namespace nox {
 
 // configArgument as the door would take it on its command line (the words
-// joined by blanks; LOCAL for the local game); today is MM-DD-YYYY.
-// Returns 0 when nothing failed, 1 otherwise.
-int checkSetUp(const std::string& configArgument, std::string_view today, std::ostream& out);
+// joined by blanks; LOCAL for the local game); clock gives today and what a
+// wait for the lock goes by. Returns 0 when nothing failed, 1 otherwise.
+int checkSetUp(const std::string& configArgument, Clock& clock, std::ostream& out);
 
 inline constexpr const char* kDefaultConfigName = "Nox.cfg";
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fakes.h"
 #include "tests/support/other_user.h"
 #include "tests/support/temp_dir.h"
 
@@ -229,7 +230,8 @@ TEST(CheckTest, EachSetUpGivesItsFindingsAndWritesNothing) {
     }
     const auto before = snapshot(dir.path());
     std::ostringstream out;
-    EXPECT_EQ(checkSetUp(c.argument, "03-15-1990", out), c.status) << c.what << "\n" << out.str();
+    testing::FakeClock clock;  // 03-15-1990
+    EXPECT_EQ(checkSetUp(c.argument, clock, out), c.status) << c.what << "\n" << out.str();
     EXPECT_EQ(snapshot(dir.path()), before) << c.what;
 
     const std::string here = fs::current_path().string();
@@ -251,7 +253,8 @@ TEST(CheckTest, LinksAtTheDoorsOwnLogsAreWarnings) {
   fs::create_symlink("/var/log/noxman.log", "nox.log");
   fs::create_symlink("elsewhere", "nox.Err");
   std::ostringstream out;
-  EXPECT_EQ(checkSetUp("Nox.cfg", "03-15-1990", out), 0);
+  testing::FakeClock clock;  // 03-15-1990
+  EXPECT_EQ(checkSetUp("Nox.cfg", clock, out), 0);
   for (const char* line :
        {"\nwarn  nox.log: a symbolic link - the door never writes through one, so its lines are "
         "lost\n",
@@ -268,7 +271,8 @@ TEST(CheckTest, AReadOnlyPlayerFileFailsWhoeverRunsTheCheck) {
   for (const auto& [name, bytes] : kGoodDoor) dir.write(name, bytes);
   ASSERT_EQ(::chmod("nox.dat", 0444), 0);
   std::ostringstream out;
-  EXPECT_EQ(checkSetUp("Nox.cfg", "03-15-1990", out), 1);
+  testing::FakeClock clock;  // 03-15-1990
+  EXPECT_EQ(checkSetUp("Nox.cfg", clock, out), 1);
   const std::string line = "FAIL  player file \"" + fs::current_path().string() +
                            "/nox.dat\": cannot be written - error 70 (permission denied): "
                            "replace \"nox.dat\": the file is read-only\n";
@@ -298,7 +302,8 @@ TEST(CheckTest, ADirectoryTheDoorMayNotWriteIsAWarning) {
   };
   const int verdict = testing::runAs({4200, 4200, {}}, [&] {
     std::ostringstream out;
-    const int status = checkSetUp("Nox.cfg", "03-15-1990", out);
+    testing::FakeClock clock;  // 03-15-1990
+    const int status = checkSetUp("Nox.cfg", clock, out);
     for (const std::string& warning : warnings) {
       if (out.str().find("\n" + warning) == std::string::npos) return 2;
     }

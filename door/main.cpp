@@ -13,10 +13,12 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  nox::RunSettings settings;
-  if (const auto status = nox::takeOptions(args, settings, std::cout, std::cerr)) return *status;
-  const nox::HangupSignals hangups;
   nox::SystemClock clock;
+  nox::RunSettings settings;
+  if (const auto status = nox::takeOptions(args, settings, clock, std::cout, std::cerr)) {
+    return *status;
+  }
+  const nox::HangupSignals hangups;
   nox::SeededRandom random;
   auto console = nox::makeHostConsole(clock);
   auto serial = nox::makeHostSerialDriver(clock);

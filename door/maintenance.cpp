@@ -85,11 +85,10 @@ int withConfiguration(const MaintenanceCall& call, std::size_t firstWords,
   try {
     const DoorState s = configurationAt(path, progress);
     progress.file = kPlayerFileName;
-    SystemClock clock;
-    const FileLock lock(kPlayerFileName, use, patientWait(clock, call.lockPatienceMs));
+    const FileLock lock(kPlayerFileName, use, patientWait(call.clock, kLockPatienceMs));
     if (!lock.held()) {
       call.err << "noxman: " << kPlayerFileName << " stayed locked by "
-               << lockHolders(kPlayerFileName) << " for " << call.lockPatienceMs / 1000
+               << lockHolders(kPlayerFileName) << " for " << kLockPatienceMs / 1000
                << " s; nothing was changed. Try again.\n";
       return kPlayerFileLocked;
     }
@@ -105,13 +104,12 @@ int withConfiguration(const MaintenanceCall& call, std::size_t firstWords,
 
 // The records of the visits running, under their lock; empty when the lock
 // stayed with another process, after saying so and what follows.
-std::optional<Presence> lookAtVisits(const MaintenanceCall& call, Clock& clock,
-                                     std::string_view follows) {
-  Presence presence(false, patientWait(clock, call.lockPatienceMs));
+std::optional<Presence> lookAtVisits(const MaintenanceCall& call, std::string_view follows) {
+  Presence presence(false, patientWait(call.clock, kLockPatienceMs));
   if (!presence.exists() || presence.held()) return presence;
   call.err << "noxman: " << kPresenceDirName << " stayed locked by "
-           << lockHolders(std::string(kPresenceDirName) + "/.") << " for "
-           << call.lockPatienceMs / 1000 << " s" << follows << ". Try again.\n";
+           << lockHolders(std::string(kPresenceDirName) + "/.") << " for " << kLockPatienceMs / 1000
+           << " s" << follows << ". Try again.\n";
   return std::nullopt;
 }
 
@@ -196,12 +194,11 @@ int removePlayer(const MaintenanceCall& call) {
     return usage(call, "--remove-player NAME [CFG]");
   }
   const std::string& name = call.arguments.front();
-  SystemClock clock;
   try {
     // The records stay locked to the end: a visit of NAME that starts now
     // is either seen here or loads the table without NAME. No visit takes
     // this lock while it holds the one of nox.dat.
-    const std::optional<Presence> presence = lookAtVisits(call, clock, "; nothing was changed");
+    const std::optional<Presence> presence = lookAtVisits(call, "; nothing was changed");
     if (!presence) return kPlayerFileLocked;
     if (const std::optional<VisitRecord> on = presence->playing(name)) {
       call.err << "noxman: \"" << name << "\" is playing on " << nodeWords(on->node)
@@ -216,15 +213,14 @@ int removePlayer(const MaintenanceCall& call) {
 
 int listVisits(const MaintenanceCall& call) {
   if (!call.arguments.empty()) return usage(call, "--who");
-  SystemClock clock;
   try {
-    const std::optional<Presence> presence = lookAtVisits(call, clock, "; nothing was changed");
+    const std::optional<Presence> presence = lookAtVisits(call, "; nothing was changed");
     if (!presence) return kPlayerFileLocked;
     const std::vector<VisitRecord> visits = presence->running();
     if (visits.empty()) {
       call.out << "Nobody is playing now.\n";
     } else {
-      printVisits(call.out, visits, clock.monotonicMs());
+      printVisits(call.out, visits, call.clock.monotonicMs());
     }
     return 0;
   } catch (const DoorFailure& failure) {

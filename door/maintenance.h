@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
+
 namespace nox {
 
 // Program statuses besides 0 and the usage error 2.
@@ -22,7 +24,7 @@ struct MaintenanceCall {
   std::vector<std::string> arguments;  // the words after the option
   std::ostream& out;
   std::ostream& err;
-  int lockPatienceMs = kLockPatienceMs;
+  Clock& clock;  // what the waits for a lock and --who's minutes go by
 };
 
 // --scores [CFG]: the players as the score board ranks them, as plain text.

@@ -15,6 +15,7 @@
 #include "door/options.h"
 #include "door/presence.h"
 #include "files/file_lock.h"
+#include "tests/support/fakes.h"
 #include "tests/support/temp_dir.h"
 
 namespace nox {
@@ -29,7 +30,8 @@ struct Ran {
 
 Ran run(int (*command)(const MaintenanceCall&), std::vector<std::string> args) {
   std::ostringstream out, err;
-  const int status = command(MaintenanceCall{std::move(args), out, err, 0});
+  testing::FakeClock clock;  // a wait for a lock held elsewhere costs no time
+  const int status = command(MaintenanceCall{std::move(args), out, err, clock});
   return {status, out.str(), err.str()};
 }
 

@@ -34,11 +34,11 @@ int takeCharset(OptionCall& call) {
 int checkFiles(OptionCall& call) {
   const std::string config =
       call.arguments.empty() ? std::string(kDefaultConfigName) : commandTail(call.arguments);
-  return checkSetUp(config, SystemClock().dateText(), call.out);
+  return checkSetUp(config, call.clock, call.out);
 }
 
 int maintenance(int (*command)(const MaintenanceCall&), const OptionCall& call) {
-  return command(MaintenanceCall{call.arguments, call.out, call.err});
+  return command(MaintenanceCall{call.arguments, call.out, call.err, call.clock});
 }
 int scoresOption(OptionCall& call) {
   return maintenance(printScores, call);
@@ -111,7 +111,7 @@ void writeUsage(std::ostream& out) {
   out << '\n' << kFileLines;
 }
 
-std::optional<int> takeOptions(std::vector<std::string>& args, RunSettings& settings,
+std::optional<int> takeOptions(std::vector<std::string>& args, RunSettings& settings, Clock& clock,
                                std::ostream& out, std::ostream& err) {
   while (isOption(args)) {
     std::string_view value;
@@ -123,7 +123,7 @@ std::optional<int> takeOptions(std::vector<std::string>& args, RunSettings& sett
       return kUsageStatus;
     }
     args.erase(args.begin());
-    OptionCall call{value, {}, settings, out, err};
+    OptionCall call{value, {}, settings, clock, out, err};
     if (row->kind == OptionKind::endsRun) {
       call.arguments = std::move(args);
       args.clear();

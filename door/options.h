@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/clock.h"
 #include "line/charset_line.h"
 
 namespace nox {
@@ -26,6 +27,7 @@ struct OptionCall {
   std::string_view value;              // the text after '=' in "--word=value", else empty
   std::vector<std::string> arguments;  // the words after the option (options that end the run)
   RunSettings& settings;
+  Clock& clock;
   std::ostream& out;
   std::ostream& err;
 };
@@ -47,7 +49,7 @@ inline constexpr int kUsageStatus = 2;
 
 // Takes the options from the front of args. Empty: the run goes on with what
 // is left in args. Otherwise the program status to end with.
-std::optional<int> takeOptions(std::vector<std::string>& args, RunSettings& settings,
+std::optional<int> takeOptions(std::vector<std::string>& args, RunSettings& settings, Clock& clock,
                                std::ostream& out, std::ostream& err);
 
 void writeUsage(std::ostream& out);

@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+#include "tests/support/fakes.h"
+
 namespace nox {
 namespace {
 
@@ -17,7 +19,8 @@ struct Taken {
 Taken take(std::vector<std::string> args) {
   std::ostringstream out, err;
   Taken t;
-  t.status = takeOptions(args, t.settings, out, err);
+  testing::FakeClock clock;
+  t.status = takeOptions(args, t.settings, clock, out, err);
   t.rest = args;
   t.out = out.str();
   t.err = err.str();
