@@ -12,6 +12,7 @@
 #include "door/startup.h"
 #include "door/visit_log.h"
 #include "game/game.h"
+#include "game/title.h"
 
 namespace nox {
 namespace {

@@ -4,8 +4,9 @@
 #include <set>
 #include <string>
 
-#include "game/art.h"
 #include "game/game_fixture.h"
+#include "game/story_art.h"
+#include "game/title_art.h"
 
 namespace nox::testing {
 namespace {

@@ -3,6 +3,7 @@
 #include "base/random.h"
 #include "base/text_rules.h"
 #include "game/outcomes.h"
+#include "game/wager.h"
 #include "records/player_table.h"
 #include "session/input.h"
 #include "session/screen_text.h"

@@ -1,5 +1,6 @@
 #pragma once
-// The forty encounter intros and the action menu's key table.
+// The encounter loop: a new encounter, the action menu and its key table,
+// the score, and the forty encounter intros.
 #include <array>
 #include <optional>
 #include <span>
@@ -21,5 +22,9 @@ struct MenuKey {
 };
 // The keys in the order the answer is compared with them.
 std::span<const MenuKey> actionMenuKeys();
+
+Step nextEncounter(Game& g);
+Step actionMenu(Game& g);
+void showScore(Game& g);
 
 }  // namespace nox

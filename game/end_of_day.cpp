@@ -1,5 +1,6 @@
+#include "game/end_of_day.h"
+
 #include "base/text_rules.h"
-#include "game/screens.h"
 #include "records/money.h"
 #include "records/player_table.h"
 #include "session/output.h"

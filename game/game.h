@@ -19,7 +19,4 @@ struct Game {
   CurrentPlayer& player;
 };
 
-// The front of every visit; never returns normally (it ends with VisitEnded).
-void titleSequence(Game& g);
-
 }  // namespace nox

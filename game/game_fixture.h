@@ -10,6 +10,7 @@
 
 #include "base/random.h"
 #include "game/screens.h"
+#include "game/title.h"
 #include "records/player_file.h"
 #include "records/player_table.h"
 #include "session/guards.h"

@@ -4,7 +4,7 @@
 
 #include "files/fields.h"
 #include "files/text_file.h"
-#include "game/screens.h"
+#include "game/game.h"
 #include "session/output.h"
 
 namespace nox {

@@ -24,4 +24,9 @@ struct InstructionRecord {
 // Byte 26 ends the file, as DOS editors left it.
 std::vector<InstructionRecord> parseInstructions(std::string_view fileText);
 
+struct Game;
+// The file's texts in their colours, a pause at each page break and at the
+// end. A missing or unreadable file throws DoorFailure.
+void showInstructions(Game& g);
+
 }  // namespace nox

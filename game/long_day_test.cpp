@@ -6,7 +6,7 @@
 
 #include "game/encounters.h"
 #include "game/outcomes.h"
-#include "game/screens.h"
+#include "game/title.h"
 #include "records/player_file.h"
 #include "records/player_table.h"
 #include "session/guards.h"

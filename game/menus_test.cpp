@@ -1,6 +1,7 @@
 // The title, statistics, main menu, computer menu and action menu: keys,
 // their order, and what a wrong key does.
 #include "game/encounters.h"
+#include "game/end_of_day.h"
 #include "game/game_fixture.h"
 #include "game/outcomes.h"
 

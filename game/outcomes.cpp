@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/random.h"
+#include "game/end_of_day.h"
 #include "records/player_table.h"
 #include "session/session.h"
 

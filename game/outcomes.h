@@ -30,4 +30,12 @@ struct ActionTable {
 std::span<const ActionTable> actionTables();
 const ActionTable& actionTable(ActionKind kind);
 
+// One action: its header, an outcome drawn from its table, the score moved.
+Step runAction(Game& g, ActionKind kind);
+void applyWin(Game& g, std::int32_t amount);
+// Ends the day as beaten when the score is 0 or below afterwards.
+void applyLoss(Game& g, std::int32_t amount);
+// The score moved by delta, held inside the signed 32-bit range.
+void changeScore(Game& g, long long delta);
+
 }  // namespace nox

@@ -1,4 +1,4 @@
-#include "game/art.h"
+#include "game/story_art.h"
 
 namespace nox {
 

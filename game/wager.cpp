@@ -1,9 +1,11 @@
+#include "game/wager.h"
+
 #include <optional>
 #include <string>
 
 #include "base/random.h"
 #include "base/text_rules.h"
-#include "game/screens.h"
+#include "game/outcomes.h"
 #include "records/player_table.h"
 #include "session/input.h"
 #include "session/screen_text.h"

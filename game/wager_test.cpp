@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/game_fixture.h"
+#include "game/wager.h"
 
 namespace nox::testing {
 namespace {
