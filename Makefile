@@ -63,7 +63,7 @@ fuzz:
 lint: build
 	@tools/deps.sh lint
 	git ls-files -- '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
-	run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet '$(CURDIR)/(base|files|line|console|session|records|game|door|setup|tests|bench)/'
+	run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet '$(CURDIR)/(base|files|line|console|session|records|game|league|door|setup|tests|bench)/'
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz

@@ -19,10 +19,10 @@ while [ $# -gt 1 ]; do
   shift
 done
 
-play="g++ cmake make libncurses-dev"
+play="g++ cmake make pkgconf libncurses-dev libsodium-dev"
 case ${1:-} in
   play) wanted=$play ;;
-  test) wanted="$play libgtest-dev faketime ninja-build ccache" ;;
+  test) wanted="$play libgtest-dev faketime ninja-build ccache binkd" ;;
   deb) wanted="$play build-essential debhelper dpkg-dev" ;;
   fuzz) wanted="$play clang libclang-rt-dev" ;;
   lint) wanted="$play clang-format clang-tidy" ;;

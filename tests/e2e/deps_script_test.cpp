@@ -43,25 +43,30 @@ TEST_P(DepsScript, NamesExactlyTheMissingPackages) {
 }
 
 const std::vector<std::string> kEverything = {
-    "g++", "cmake", "make", "libncurses-dev", "libgtest-dev", "faketime", "ninja-build", "ccache"};
+    "g++",          "cmake",    "make",        "pkgconf", "libncurses-dev", "libsodium-dev",
+    "libgtest-dev", "faketime", "ninja-build", "ccache",  "binkd"};
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, DepsScript,
     ::testing::Values(
-        ListCase{"bareSystem",
-                 {"bash", "coreutils"},
-                 "g++\ncmake\nmake\nlibncurses-dev\n",
-                 "g++\ncmake\nmake\nlibncurses-dev\nlibgtest-dev\nfaketime\nninja-build\nccache\n"},
+        ListCase{
+            "bareSystem",
+            {"bash", "coreutils"},
+            "g++\ncmake\nmake\npkgconf\nlibncurses-dev\nlibsodium-dev\n",
+            "g++\ncmake\nmake\npkgconf\nlibncurses-dev\nlibsodium-dev\nlibgtest-dev\nfaketime\n"
+            "ninja-build\nccache\nbinkd\n"},
         ListCase{"readyToPlay",
-                 {"make", "cmake", "g++", "libncurses-dev"},
+                 {"make", "cmake", "g++", "pkgconf", "libncurses-dev", "libsodium-dev"},
                  "",
-                 "libgtest-dev\nfaketime\nninja-build\nccache\n"},
+                 "libgtest-dev\nfaketime\nninja-build\nccache\nbinkd\n"},
         ListCase{"everything", kEverything, "", ""},
         // Names that only begin or end like a wanted one are other packages.
         ListCase{"nearNames",
-                 {"g++-12", "cmake-data", "libncurses6", "libgtest-dev", "make-guile"},
-                 "g++\ncmake\nmake\nlibncurses-dev\n",
-                 "g++\ncmake\nmake\nlibncurses-dev\nfaketime\nninja-build\nccache\n"}),
+                 {"g++-12", "cmake-data", "libncurses6", "libsodium23", "libgtest-dev",
+                  "make-guile", "pkgconf", "binkd-doc"},
+                 "g++\ncmake\nmake\nlibncurses-dev\nlibsodium-dev\n",
+                 "g++\ncmake\nmake\nlibncurses-dev\nlibsodium-dev\nfaketime\nninja-build\nccache\n"
+                 "binkd\n"}),
     [](const ::testing::TestParamInfo<ListCase>& p) { return std::string(p.param.name); });
 
 // The script run with a PATH of its own: the system's tools it needs, and
@@ -105,12 +110,15 @@ class DepsInstall : public ::testing::Test {
   nox::testing::TempDir dir;
 };
 
-const std::string kSimulate = "apt-get -qq --simulate install g++ libncurses-dev\n";
+const std::string kSimulate =
+    "apt-get -qq --simulate install g++ pkgconf libncurses-dev libsodium-dev\n";
 const std::string kUpdate = "noninteractive: apt-get -qq update\n";
 const std::string kInstall =
-    "noninteractive: apt-get -qq -y --no-install-recommends install g++ libncurses-dev\n";
+    "noninteractive: apt-get -qq -y --no-install-recommends install g++ pkgconf libncurses-dev "
+    "libsodium-dev\n";
 const std::string kLastResort =
-    "  apt-get update && apt-get install -y --no-install-recommends g++ libncurses-dev\n";
+    "  apt-get update && apt-get install -y --no-install-recommends g++ pkgconf libncurses-dev "
+    "libsodium-dev\n";
 
 struct RootCase {
   const char* name;
@@ -131,8 +139,10 @@ TEST_P(DepsAsRoot, FetchesListsOnlyWhenNeededAndKeepsDpkgQuiet) {
   const auto r = run();
   EXPECT_EQ(r.status, c.status) << r.output;
   EXPECT_EQ(dir.read("asked"), c.asked);
-  EXPECT_NE(r.output.find("make play needs these Debian packages: g++ libncurses-dev\n"),
-            std::string::npos)
+  EXPECT_NE(
+      r.output.find(
+          "make play needs these Debian packages: g++ pkgconf libncurses-dev libsodium-dev\n"),
+      std::string::npos)
       << r.output;
   for (const std::string& text : c.shown) EXPECT_NE(r.output.find(text), std::string::npos) << text;
   for (const std::string& text : c.notShown) {
@@ -142,41 +152,42 @@ TEST_P(DepsAsRoot, FetchesListsOnlyWhenNeededAndKeepsDpkgQuiet) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, DepsAsRoot,
-    ::testing::Values(RootCase{"ready",
-                               "never",
-                               false,
-                               kSimulate + kInstall,
-                               0,
-                               {"Installed g++ libncurses-dev: 2 packages set up in all.\n"},
-                               {"Unpacking", "Fetching", "update"}},
-                      // A fresh system: no lists, so nothing is found before an update.
-                      RootCase{
-                          "none",
-                          "--simulate|-y",
-                          false,
-                          kSimulate + kUpdate + kInstall,
-                          0,
-                          {"Fetching the package lists (apt-get update)...\n", "Installed g++"},
-                          {"Unpacking", "E: no list"}},
-                      // Lists that name files the mirror no longer has: the install fails
-                      // once, the lists are fetched, and it is tried again.
-                      RootCase{"stale",
-                               "-y",
-                               false,
-                               kSimulate + kInstall + kUpdate + kInstall,
-                               0,
-                               {"Fetching the package lists", "Installed g++"},
-                               {"Unpacking"}},
-                      // What apt says on stdout and stderr when it cannot is all shown.
-                      RootCase{"broken",
-                               "never",
-                               true,
-                               kSimulate + kInstall + kUpdate + kInstall,
-                               1,
-                               {"The following packages have unmet dependencies:",
-                                "E: Unable to correct problems",
-                                "Could not install them; as root run:\n" + kLastResort},
-                               {"Installed"}}),
+    ::testing::Values(
+        RootCase{
+            "ready",
+            "never",
+            false,
+            kSimulate + kInstall,
+            0,
+            {"Installed g++ pkgconf libncurses-dev libsodium-dev: 2 packages set up in all.\n"},
+            {"Unpacking", "Fetching", "update"}},
+        // A fresh system: no lists, so nothing is found before an update.
+        RootCase{"none",
+                 "--simulate|-y",
+                 false,
+                 kSimulate + kUpdate + kInstall,
+                 0,
+                 {"Fetching the package lists (apt-get update)...\n", "Installed g++"},
+                 {"Unpacking", "E: no list"}},
+        // Lists that name files the mirror no longer has: the install fails
+        // once, the lists are fetched, and it is tried again.
+        RootCase{"stale",
+                 "-y",
+                 false,
+                 kSimulate + kInstall + kUpdate + kInstall,
+                 0,
+                 {"Fetching the package lists", "Installed g++"},
+                 {"Unpacking"}},
+        // What apt says on stdout and stderr when it cannot is all shown.
+        RootCase{
+            "broken",
+            "never",
+            true,
+            kSimulate + kInstall + kUpdate + kInstall,
+            1,
+            {"The following packages have unmet dependencies:", "E: Unable to correct problems",
+             "Could not install them; as root run:\n" + kLastResort},
+            {"Installed"}}),
     [](const ::testing::TestParamInfo<RootCase>& p) { return std::string(p.param.name); });
 
 TEST_F(DepsInstall, AUserWithSudoInstallsThroughIt) {
@@ -189,7 +200,7 @@ TEST_F(DepsInstall, AUserWithSudoInstallsThroughIt) {
   EXPECT_EQ(dir.read("asked"),
             kSimulate +
                 "sudo env DEBIAN_FRONTEND=noninteractive apt-get -qq -y --no-install-recommends "
-                "install g++ libncurses-dev\n" +
+                "install g++ pkgconf libncurses-dev libsodium-dev\n" +
                 kInstall);
 }
 
@@ -198,8 +209,9 @@ TEST_F(DepsInstall, AUserWithSudoInstallsThroughIt) {
 TEST_F(DepsInstall, WithoutRootOrSudoItPrintsTheLineAndStops) {
   standIn("id", "echo 1000");
   for (const auto& [failsBeforeUpdate, line] :
-       {std::pair<std::string, std::string>{
-            "never", "  apt-get install -y --no-install-recommends g++ libncurses-dev\n"},
+       {std::pair<std::string, std::string>{"never",
+                                            "  apt-get install -y --no-install-recommends g++ "
+                                            "pkgconf libncurses-dev libsodium-dev\n"},
         {"--simulate|-y", kLastResort}}) {
     fs::remove(dir.path() / "asked");
     aptGet(failsBeforeUpdate);
