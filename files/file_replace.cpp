@@ -159,8 +159,9 @@ int claimRoom(int fd, off_t from, off_t to) {
 // them, and then only past a page the kernel had already taken whole.
 // Every writer of the door's files holds the lock of the door directory, so
 // no lock of its own is taken here.
-void writeInPlace(const std::string& path, std::string_view text) {
-  FileHandle file(openOrFail(path, O_WRONLY | O_NOCTTY | O_NONBLOCK, "open for writing in place"));
+void writeInPlace(const std::string& path, std::string_view text, int openFlags) {
+  FileHandle file(
+      openOrFail(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | openFlags, "open for writing in place"));
   const int fd = file.get();
   struct stat st {};
   if (::fstat(fd, &st) != 0) failWith(errno, path, "look at");
@@ -197,6 +198,25 @@ void syncDirectoryOf(const std::string& path) {
   ::close(fd);
 }
 
+// replaceFile's work on the path it settled on; openFlags are added where
+// the file itself is opened.
+void replaceAt(const std::string& path, const std::vector<std::string>& lines, int openFlags) {
+  const std::string text = withLineEnds(lines);
+  struct stat old {};
+  const bool exists = ::stat(path.c_str(), &old) == 0;
+  const bool regular = exists && S_ISREG(old.st_mode);
+  if (exists && !S_ISDIR(old.st_mode) && !writableByMode(path)) {
+    throw DoorFailure(kPermissionDenied, path, "replace", "the file is read-only");
+  }
+  // A device such as /dev/null is written, never replaced.
+  if (exists && !regular && !S_ISDIR(old.st_mode)) return writeInPlace(path, text, openFlags);
+  removeLeftovers(path);
+  const Failed failed = replaceBeside(path, text, regular ? &old : nullptr);
+  if (!failed) return syncDirectoryOf(path);
+  if (regular && inPlaceMayHelp(failed)) return writeInPlace(path, text, openFlags);
+  failWith(failed.err, path, failed.operation);
+}
+
 }  // namespace
 
 // Root passes every access test; for it only a file without any write bit
@@ -209,21 +229,21 @@ bool writableByMode(const std::string& path) {
 }
 
 void replaceFile(const std::string& given, const std::vector<std::string>& lines) {
-  const std::string path = fileBehindLinks(checkedPath(given));
-  const std::string text = withLineEnds(lines);
-  struct stat old {};
-  const bool exists = ::stat(path.c_str(), &old) == 0;
-  const bool regular = exists && S_ISREG(old.st_mode);
-  if (exists && !S_ISDIR(old.st_mode) && !writableByMode(path)) {
-    throw DoorFailure(kPermissionDenied, path, "replace", "the file is read-only");
+  replaceAt(fileBehindLinks(checkedPath(given)), lines, 0);
+}
+
+// The rename puts the new file in place of a link that appears meanwhile,
+// and the in-place write will not open one.
+void replaceOwnFile(const std::string& given, const std::vector<std::string>& lines) {
+  const std::string path = checkedPath(given);
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    throw DoorFailure(kPathFileAccessError, path, "replace",
+                      S_ISLNK(st.st_mode)
+                          ? "a symbolic link; the door writes its own files through none"
+                          : "not a regular file");
   }
-  // A device such as /dev/null is written, never replaced.
-  if (exists && !regular && !S_ISDIR(old.st_mode)) return writeInPlace(path, text);
-  removeLeftovers(path);
-  const Failed failed = replaceBeside(path, text, regular ? &old : nullptr);
-  if (!failed) return syncDirectoryOf(path);
-  if (regular && inPlaceMayHelp(failed)) return writeInPlace(path, text);
-  failWith(failed.err, path, failed.operation);
+  replaceAt(path, lines, O_NOFOLLOW);
 }
 
 // The same decisions as replaceFile, in its order, with a temporary file

@@ -261,6 +261,26 @@ TEST_F(ReplaceTest, ADeviceIsWrittenNeverReplaced) {
   EXPECT_TRUE(S_ISCHR(statOf("/dev/null").st_mode));
 }
 
+// The door's own files: what stands at the name is written or refused,
+// never what a planted link points at.
+TEST_F(ReplaceTest, AnOwnFileIsNeverWrittenThroughALinkOrIntoAFifo) {
+  dir.write("target", "the sysop's file\r\n");
+  fs::create_symlink(dir.path() / "target", "own.state");
+  ASSERT_EQ(::mkfifo("own.fifo", 0600), 0);
+  for (const char* name : {"own.state", "own.fifo"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(failureOf([&] { replaceOwnFile(name, {"new"}); }), 75);
+  }
+  EXPECT_EQ(dir.read("target"), "the sysop's file\r\n");
+  EXPECT_TRUE(fs::is_symlink("own.state"));
+  // The same name through replaceFile follows the link, as a bulletin's does.
+  replaceFile("own.state", {"new"});
+  EXPECT_EQ(dir.read("target"), "new\r\n");
+  replaceOwnFile("fresh.state", {"one"});
+  replaceOwnFile("fresh.state", {"two", "lines"});
+  EXPECT_EQ(dir.read("fresh.state"), "two\r\nlines\r\n");
+}
+
 pid_t aPidThatIsGone() {
   const pid_t pid = ::fork();
   if (pid == 0) ::_exit(0);

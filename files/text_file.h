@@ -32,6 +32,10 @@ std::string readBytes(const std::string& path, std::size_t count);
 // Temporaries left by a killed writer are removed; files standing under a
 // temporary name are skipped, never opened.
 void replaceFile(const std::string& path, const std::vector<std::string>& lines);
+// replaceFile for a file the door makes itself (its own state, a file it
+// sends): a symbolic link standing at path is never followed but refused
+// with kPathFileAccessError, as is anything else but a regular file.
+void replaceOwnFile(const std::string& path, const std::vector<std::string>& lines);
 // Throws what replaceFile would throw before writing a byte (a bad name, a
 // missing or unwritable directory, a directory in the way) and leaves no file
 // behind, so that several files can be checked before any is replaced.

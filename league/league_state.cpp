@@ -96,7 +96,7 @@ void writeLeagueState(const fs::path& doorDirectory, const LeagueState& state) {
   for (const auto& [address, sequence] : state.taken) {
     lines.push_back("taken " + ftnAddressText(address) + " " + std::to_string(sequence));
   }
-  replaceFile((doorDirectory / kLeagueStateName).string(), lines);
+  replaceOwnFile((doorDirectory / kLeagueStateName).string(), lines);
 }
 
 std::uint64_t nextSequence(const LeagueState& state, Clock& clock) {

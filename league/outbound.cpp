@@ -80,7 +80,7 @@ void placeFile(const fs::path& file, const std::vector<std::string>& lines,
     fs::create_hard_link(linkFrom, file, ec);
     if (!ec) return;
   }
-  replaceFile(file.string(), lines);
+  replaceOwnFile(file.string(), lines);
 }
 
 }  // namespace
@@ -135,7 +135,7 @@ Attached attachFile(const Outbound& outbound, const FtnAddress& to, const std::s
   attached.file = directory / name;
   placeFile(attached.file, lines, linkFrom);
   kept.push_back("^" + attached.file.string());
-  replaceFile(flow.string(), kept);
+  replaceOwnFile(flow.string(), kept);
   for (const fs::path& old : unsent) {
     if (old != attached.file) fs::remove(old, ec);
   }

@@ -47,11 +47,21 @@ fs::path rejectPath(const fs::path& folder, const fs::path& file) {
   return target;
 }
 
+// The rejects folder, made when missing. A link or a file standing at its
+// name is refused: a planted link would send the packets where it points.
+std::error_code rejectsFolder(const fs::path& folder) {
+  std::error_code ec;
+  const fs::file_status st = fs::symlink_status(folder, ec);
+  if (fs::is_directory(st)) return {};
+  if (fs::exists(st)) return std::make_error_code(std::errc::not_a_directory);
+  fs::create_directory(folder, ec);
+  return ec;
+}
+
 void moveAside(const LeagueRun& run, TossReport& report, const fs::path& file,
                const std::string& reason) {
   const fs::path folder = run.doorDirectory / kRejectsFolder;
-  std::error_code ec;
-  fs::create_directories(folder, ec);
+  std::error_code ec = rejectsFolder(folder);
   const fs::path target = rejectPath(folder, file);
   if (!ec) fs::rename(file, target, ec);
   if (ec == std::errc::cross_device_link) {
@@ -248,7 +258,7 @@ TossReport tossAtHub(const LeagueRun& run,
   state.sent = table.sequence;
   const std::vector<std::string> lines = signedPacketLines(table, key);
   writeLeagueBulletins(table, run.config.colourBulletin, run.config.monoBulletin);
-  replaceFile((run.doorDirectory / kLeagueTableName).string(), lines);
+  replaceOwnFile((run.doorDirectory / kLeagueTableName).string(), lines);
   writeLeagueState(run.doorDirectory, state);
   report.tableWritten = true;
   report.events.push_back({{},
@@ -285,7 +295,7 @@ TossReport tossAtMember(const LeagueRun& run) {
   if (newest == nullptr) return report;
   const Packet& table = newest->packet;
   writeLeagueBulletins(table, run.config.colourBulletin, run.config.monoBulletin);
-  replaceFile((run.doorDirectory / kLeagueTableName).string(), linesOf(newest->bytes));
+  replaceOwnFile((run.doorDirectory / kLeagueTableName).string(), linesOf(newest->bytes));
   writeLeagueState(run.doorDirectory, state);
   report.tableWritten = true;
   for (const Arrival& a : passed) {

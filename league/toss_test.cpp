@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "base/door_failure.h"
 #include "league/league_fixture.h"
 #include "league/league_state.h"
 #include "league/league_table.h"
@@ -217,6 +218,45 @@ TEST_F(TossTest, OtherMailInTheInboundIsLeftAlone) {
   EXPECT_EQ(r.rejected, 0);
   EXPECT_EQ(filesIn(hub.dir / "in").size(), 5u);
   EXPECT_FALSE(fs::exists(hub.dir / kRejectsFolder));
+}
+
+// Links planted in the door directory under the league's own names: the
+// files they point at stay as they were, the packets where they are.
+TEST_F(TossTest, TheLeaguesOwnFilesAreNeverWrittenThroughALink) {
+  const fs::path elsewhere = temp.path() / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::create_symlink(elsewhere, hub.dir / kRejectsFolder);
+  deliver(hub, "bad.nxl", "not signed at all\r\n");
+  const TossReport r = tossHub();
+  EXPECT_EQ(r.rejected, 1);
+  ASSERT_FALSE(r.events.empty());
+  EXPECT_NE(r.events.front().text.find("could not be moved aside"), std::string::npos)
+      << r.events.front().text;
+  EXPECT_TRUE(fs::exists(hub.dir / "in" / "bad.nxl"));
+  EXPECT_EQ(filesIn(elsewhere), std::vector<std::string>{});
+  fs::remove(hub.dir / "in" / "bad.nxl");
+
+  // Each stands where a good file of its kind is read through it.
+  deliver(hub, "a.nxl", goodPacket(20));
+  ASSERT_TRUE(tossHub().tableWritten);
+  std::int32_t score = 2000;
+  for (const char* own : {kLeagueStateName, kLeagueTableName}) {
+    SCOPED_TRACE(own);
+    fs::rename(hub.dir / own, elsewhere / own);
+    fs::create_symlink(elsewhere / own, hub.dir / own);
+    const std::string before = bytesOf(elsewhere / own);
+    ++score;
+    deliver(hub, "a.nxl", goodPacket(static_cast<std::uint64_t>(score), score));
+    try {
+      tossHub();
+      FAIL() << "the toss went through";
+    } catch (const DoorFailure& failure) {
+      EXPECT_EQ(failure.errorNumber, kPathFileAccessError);
+    }
+    EXPECT_EQ(bytesOf(elsewhere / own), before);
+    fs::remove(hub.dir / own);
+    fs::rename(elsewhere / own, hub.dir / own);
+  }
 }
 
 TEST_F(TossTest, ANewMonthOfTheHubsClockCrownsTheLeader) {
