@@ -52,11 +52,11 @@ bool readLine(LeagueState& state, std::string_view line) {
     state.tableMonth = w[2];
     return n.has_value();
   }
-  if (w.size() == 3 && w[0] == "taken") {
+  if (w.size() == 3 && (w[0] == "taken" || w[0] == "queued")) {
     const auto address = parseFtnAddress(w[1]);
     const auto n = number(w[2]);
     if (!address || !n) return false;
-    state.taken[*address] = *n;
+    (w[0] == "taken" ? state.taken : state.tableQueued)[*address] = *n;
     return true;
   }
   return line.empty();
@@ -95,6 +95,9 @@ void writeLeagueState(const fs::path& doorDirectory, const LeagueState& state) {
   }
   for (const auto& [address, sequence] : state.taken) {
     lines.push_back("taken " + ftnAddressText(address) + " " + std::to_string(sequence));
+  }
+  for (const auto& [address, sequence] : state.tableQueued) {
+    lines.push_back("queued " + ftnAddressText(address) + " " + std::to_string(sequence));
   }
   replaceOwnFile((doorDirectory / kLeagueStateName).string(), lines);
 }

@@ -16,10 +16,11 @@ namespace nox {
 inline constexpr const char* kLeagueStateName = "league.state";
 
 struct LeagueState {
-  std::uint64_t sent = 0;                     // the last sequence this board sent
-  std::uint64_t tableTaken = 0;               // a member: the last table's sequence
-  std::string tableMonth;                     // a member: its month
-  std::map<FtnAddress, std::uint64_t> taken;  // the hub: each member's last sequence
+  std::uint64_t sent = 0;                           // the last sequence this board sent
+  std::uint64_t tableTaken = 0;                     // a member: the last table's sequence
+  std::string tableMonth;                           // a member: its month
+  std::map<FtnAddress, std::uint64_t> taken;        // the hub: each member's last sequence
+  std::map<FtnAddress, std::uint64_t> tableQueued;  // the hub: the last table queued for each
 };
 
 // A missing file is a fresh state; a damaged one throws LeagueError.

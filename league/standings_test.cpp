@@ -113,13 +113,16 @@ TEST(LeagueStateFile, ReadsBackAndRefusesDamage) {
   state.tableMonth = "03-1990";
   state.taken[{2, 250, 1, 0}] = 9;
   state.taken[{1, 100, 3, 2}] = 11;
+  state.tableQueued[{2, 250, 1, 0}] = 1990031521050700u;
   writeLeagueState(dir.path(), state);
   const LeagueState read = readLeagueState(dir.path());
   EXPECT_EQ(read.sent, 42u);
   EXPECT_EQ(read.tableTaken, 7u);
   EXPECT_EQ(read.tableMonth, "03-1990");
   EXPECT_EQ(read.taken, state.taken);
-  for (const char* damaged : {"sent x\r\n", "taken 2:250 5\r\n", "sent\r\n", "bogus 1\r\n"}) {
+  EXPECT_EQ(read.tableQueued, state.tableQueued);
+  for (const char* damaged :
+       {"sent x\r\n", "taken 2:250 5\r\n", "sent\r\n", "bogus 1\r\n", "queued 2:250/1\r\n"}) {
     testing::writeBytes(dir.path() / kLeagueStateName, damaged);
     EXPECT_THROW(readLeagueState(dir.path()), LeagueError) << damaged;
   }

@@ -27,6 +27,9 @@ struct Arrival {
 // Why a packet is refused; empty when it passes.
 using Verdict = std::string;
 
+// The key a sender's packets must be signed with; null for a stranger.
+using KeyOf = std::function<const PublicKey*(const FtnAddress&)>;
+
 std::vector<fs::path> packetsIn(const fs::path& inbound) {
   std::vector<fs::path> files;
   std::error_code ec;
@@ -94,9 +97,7 @@ Verdict readPacketFile(const fs::path& file, PacketKind kind, std::string& bytes
 }
 
 // Size, sender, signature, form: everything but the sequence and month.
-Verdict checkPacket(const fs::path& file, PacketKind kind,
-                    const std::function<const PublicKey*(const FtnAddress&)>& keyOf,
-                    Arrival& arrival) {
+Verdict checkPacket(const fs::path& file, PacketKind kind, const KeyOf& keyOf, Arrival& arrival) {
   if (Verdict v = readPacketFile(file, kind, arrival.bytes); !v.empty()) return v;
   const auto parts = splitSignature(arrival.bytes);
   if (!parts) return "not well-formed: no signature line at its end";
@@ -126,7 +127,7 @@ void refuseInsecure(const LeagueRun& run, TossReport& report) {
 }
 
 std::vector<Arrival> arrivals(const LeagueRun& run, TossReport& report, PacketKind kind,
-                              const std::function<const PublicKey*(const FtnAddress&)>& keyOf) {
+                              const KeyOf& keyOf) {
   std::vector<Arrival> passed;
   for (const fs::path& file : packetsIn(run.config.inbound)) {
     Arrival arrival;
@@ -159,10 +160,16 @@ std::string monthOrder(const std::string& month) {
   return month.size() == 7 ? month.substr(3) + month.substr(0, 2) : std::string();
 }
 
-void sendTable(const LeagueRun& run, TossReport& report, const std::vector<std::string>& lines,
-               std::uint64_t sequence) {
+// Queues the table for every member that has not had this one queued: one
+// whose mailer kept its node busy last time, one new in the roster, one a
+// failed toss left out. Returns whether any was queued.
+bool sendTable(const LeagueRun& run, TossReport& report, LeagueState& state,
+               const std::vector<std::string>& lines, std::uint64_t sequence) {
   fs::path first;
+  bool queued = false;
   for (const LeagueMember& member : run.config.members) {
+    const auto had = state.tableQueued.find(member.address);
+    if (had != state.tableQueued.end() && had->second == sequence) continue;
     const std::string prefix = "noxlg-table-" + packetFileStem(member.address) + "-";
     const Attached attached = attachFile(
         Outbound{run.config.outbound, run.config.address.zone}, member.address,
@@ -170,11 +177,14 @@ void sendTable(const LeagueRun& run, TossReport& report, const std::vector<std::
     if (!attached.queued) {
       report.events.push_back({{},
                                "the table was not queued for " + ftnAddressText(member.address) +
-                                   ": its mailer kept the node busy; the next toss sends it"});
+                                   ": its mailer kept the node busy; the next toss queues it"});
       continue;
     }
+    state.tableQueued[member.address] = sequence;
+    queued = true;
     if (first.empty()) first = attached.file;
   }
+  return queued;
 }
 
 // The lines of a packet as the mailer brought it, to be kept byte for byte.
@@ -193,6 +203,69 @@ Packet freshTable(const LeagueRun& run) {
   table.kind = PacketKind::table;
   table.month = monthOfDate(run.today);
   return table;
+}
+
+// The table the toss starts from: the last one, its month closed when the
+// hub's clock has moved on; a fresh one of this month when there is none.
+Packet openTable(const LeagueRun& run, TossReport& report, const std::optional<Packet>& before) {
+  if (!before) return freshTable(run);
+  Packet table = *before;
+  if (closeMonth(table, monthOfDate(run.today))) {
+    std::string text = "the league's month " + before->month + " is closed";
+    if (table.champion) {
+      text += ": " + table.champion->name + " of " + table.champion->boardName + " is its champion";
+    }
+    report.events.push_back({{}, text});
+  }
+  return table;
+}
+
+KeyOf rosterKey(const LeagueRun& run) {
+  return [&run](const FtnAddress& a) -> const PublicKey* {
+    const LeagueMember* m = run.config.member(a);
+    return m == nullptr ? nullptr : &m->key;
+  };
+}
+
+// The hub's own board (in the league's month only) and the header: the
+// table as the hub signs it.
+void completeTable(const LeagueRun& run, Packet& table, const std::optional<Packet>& own) {
+  replaceBoardRows(table, run.config.address, run.config.board,
+                   own && own->month == table.month ? *own : Packet{});
+  rankLeague(table);
+  table.from = run.config.address;
+  table.league = run.config.league;
+  table.board = run.config.board;
+}
+
+struct Applied {
+  const Arrival* arrival;
+  std::string text;
+};
+
+// The members' standings in their order: each newer than the last of its
+// board and of the league's month replaces the board's rows.
+std::vector<Applied> applyStandings(const LeagueRun& run, TossReport& report, LeagueState& state,
+                                    Packet& table, const std::vector<Arrival>& passed) {
+  std::vector<Applied> applied;
+  for (const Arrival& a : passed) {
+    const LeagueMember& member = *run.config.member(a.packet.from);
+    std::uint64_t& last = state.taken[member.address];
+    if (a.packet.sequence <= last) {
+      moveAside(run, report, a.file, replayText(a.packet.sequence, last));
+    } else if (a.packet.month != table.month) {
+      moveAside(
+          run, report, a.file,
+          "its standings are of the month " + a.packet.month + "; the league plays " + table.month);
+    } else {
+      last = a.packet.sequence;
+      replaceBoardRows(table, member.address, member.name, a.packet);
+      applied.push_back({&a, "taken from " + ftnAddressText(member.address) + " (" + member.name +
+                                 "), sequence " + std::to_string(a.packet.sequence) + ", " +
+                                 std::to_string(a.packet.rows.size()) + " players"});
+    }
+  }
+  return applied;
 }
 
 }  // namespace
@@ -214,57 +287,36 @@ TossReport tossAtHub(const LeagueRun& run,
   const LeagueKey key = LeagueKey::read(run.doorDirectory / kLeagueKeyName);
   LeagueState state = readLeagueState(run.doorDirectory);
   const std::optional<Packet> before = readLeagueTable(run.doorDirectory);
-  Packet table = before.value_or(freshTable(run));
-  if (before && closeMonth(table, monthOfDate(run.today))) {
-    std::string text = "the league's month " + before->month + " is closed";
-    if (table.champion)
-      text += ": " + table.champion->name + " of " + table.champion->boardName + " is its champion";
-    report.events.push_back({{}, text});
-  }
+  Packet table = openTable(run, report, before);
   refuseInsecure(run, report);
-  const auto keyOf = [&](const FtnAddress& a) -> const PublicKey* {
-    const LeagueMember* m = run.config.member(a);
-    return m == nullptr ? nullptr : &m->key;
-  };
-  for (const Arrival& a : arrivals(run, report, PacketKind::standings, keyOf)) {
-    const LeagueMember& member = *run.config.member(a.packet.from);
-    std::uint64_t& last = state.taken[member.address];
-    if (a.packet.sequence <= last) {
-      moveAside(run, report, a.file, replayText(a.packet.sequence, last));
-    } else if (a.packet.month != table.month) {
-      moveAside(
-          run, report, a.file,
-          "its standings are of the month " + a.packet.month + "; the league plays " + table.month);
-    } else {
-      last = a.packet.sequence;
-      replaceBoardRows(table, member.address, member.name, a.packet);
-      taken(report, a,
-            "taken from " + ftnAddressText(member.address) + " (" + member.name + "), sequence " +
-                std::to_string(a.packet.sequence) + ", " + std::to_string(a.packet.rows.size()) +
-                " players");
-    }
-  }
-  const std::optional<Packet> own = ownStandings();
-  Packet ownRows;
-  if (own && own->month == table.month) ownRows = *own;
-  replaceBoardRows(table, run.config.address, run.config.board, ownRows);
-  rankLeague(table);
-  table.from = run.config.address;
-  table.league = run.config.league;
-  table.board = run.config.board;
+  const std::vector<Arrival> passed = arrivals(run, report, PacketKind::standings, rosterKey(run));
+  const std::vector<Applied> applied = applyStandings(run, report, state, table, passed);
+  completeTable(run, table, ownStandings());
   table.sequence = before ? before->sequence : 0;
-  if (before && table == *before) return report;
-  table.sequence = nextSequence(state, run.clock());
-  state.sent = table.sequence;
+  const bool changed = !before || table != *before;
+  if (changed) {
+    table.sequence = nextSequence(state, run.clock());
+    state.sent = table.sequence;
+  }
   const std::vector<std::string> lines = signedPacketLines(table, key);
-  writeLeagueBulletins(table, run.config.colourBulletin, run.config.monoBulletin);
-  replaceOwnFile((run.doorDirectory / kLeagueTableName).string(), lines);
-  writeLeagueState(run.doorDirectory, state);
-  report.tableWritten = true;
-  report.events.push_back({{},
-                           "table " + std::to_string(table.sequence) + " of " + table.month + ": " +
-                               std::to_string(table.rows.size()) + " players, bulletins written"});
-  sendTable(run, report, lines, table.sequence);
+  if (changed) {
+    writeLeagueBulletins(table, run.config.colourBulletin, run.config.monoBulletin);
+    replaceOwnFile((run.doorDirectory / kLeagueTableName).string(), lines);
+  }
+  // Taken packets leave the inbound only once the table and league.state
+  // that hold them are written: a failure before leaves them to the next toss.
+  if (changed || !applied.empty()) writeLeagueState(run.doorDirectory, state);
+  for (const Applied& a : applied) taken(report, *a.arrival, a.text);
+  if (changed) {
+    report.tableWritten = true;
+    report.events.push_back({{},
+                             "table " + std::to_string(table.sequence) + " of " + table.month +
+                                 ": " + std::to_string(table.rows.size()) +
+                                 " players, bulletins written"});
+  }
+  if (sendTable(run, report, state, lines, table.sequence)) {
+    writeLeagueState(run.doorDirectory, state);
+  }
   return report;
 }
 

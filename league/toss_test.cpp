@@ -6,6 +6,7 @@
 #include "league/league_fixture.h"
 #include "league/league_state.h"
 #include "league/league_table.h"
+#include "league/outbound.h"
 
 namespace nox {
 namespace {
@@ -254,9 +255,60 @@ TEST_F(TossTest, TheLeaguesOwnFilesAreNeverWrittenThroughALink) {
       EXPECT_EQ(failure.errorNumber, kPathFileAccessError);
     }
     EXPECT_EQ(bytesOf(elsewhere / own), before);
+    EXPECT_TRUE(fs::exists(hub.dir / "in" / "a.nxl"));
     fs::remove(hub.dir / own);
     fs::rename(elsewhere / own, hub.dir / own);
   }
+}
+
+// A packet is gone from the inbound only once what it brought is kept.
+TEST_F(TossTest, AFailedTossKeepsItsPacketsForTheNext) {
+  deliver(hub, "a.nxl", goodPacket(7));
+  fs::create_directories(hub.dir / "league.asc");  // the mono bulletin cannot be written
+  EXPECT_THROW(tossHub(), DoorFailure);
+  EXPECT_EQ(filesIn(hub.dir / "in"), std::vector<std::string>{"a.nxl"});
+  EXPECT_EQ(readLeagueState(hub.dir).taken.count(members[0].address), 0u);
+  fs::remove(hub.dir / "league.asc");
+  const TossReport r = tossHub();
+  EXPECT_EQ(r.taken, 1);
+  EXPECT_EQ(names(tableRows(hub)), "ROBIN@Batcave ");
+  EXPECT_EQ(filesIn(hub.dir / "in"), std::vector<std::string>{});
+}
+
+// The table reaches every member once, whenever each can take it: a node
+// the mailer kept busy, a board that joined the roster later.
+TEST_F(TossTest, AMemberTheTableMissedGetsItAtTheNextTossThoughNothingChanged) {
+  const auto queuedFor = [&](const testing::Board& m) {
+    return waitingFiles(Outbound{hub.dir / "out", 2}, m.address,
+                        "noxlg-table-" + packetFileStem(m.address) + "-");
+  };
+  testing::writeBytes(hub.dir / "out" / "00fa0002.bsy", "");  // Gotham's session runs
+  deliver(hub, "a.nxl", goodPacket(7));
+  const TossReport first = tossHub();
+  EXPECT_TRUE(first.tableWritten);
+  EXPECT_EQ(queuedFor(members[0]).size(), 1u);
+  EXPECT_TRUE(queuedFor(members[1]).empty());
+  ASSERT_FALSE(first.events.empty());
+  EXPECT_NE(first.events.back().text.find("not queued for 2:250/2"), std::string::npos);
+
+  fs::remove(hub.dir / "out" / "00fa0002.bsy");
+  const std::vector<fs::path> batcaveBefore = queuedFor(members[0]);
+  const TossReport second = tossHub();
+  EXPECT_FALSE(second.tableWritten);
+  EXPECT_EQ(queuedFor(members[1]).size(), 1u);
+  EXPECT_EQ(bytesOf(queuedFor(members[1]).front()), bytesOf(hub.dir / "league.dat"));
+  EXPECT_EQ(queuedFor(members[0]), batcaveBefore);
+
+  members.push_back({"Arkham", {2, 250, 3, 0}, temp.path() / "Arkham"});
+  fs::create_directories(members.back().dir);
+  keys.emplace("Arkham", LeagueKey::create(members.back().dir / kLeagueKeyName));
+  testing::writeBytes(hub.dir / kLeagueConfigName, configText(hub));
+  tossHub();
+  EXPECT_EQ(queuedFor(members.back()).size(), 1u);
+  // Once each has it, a toss with nothing new sends nothing again.
+  const std::string flows = bytesOf(hub.dir / "out" / "00fa0001.flo");
+  tossHub();
+  EXPECT_EQ(bytesOf(hub.dir / "out" / "00fa0001.flo"), flows);
 }
 
 TEST_F(TossTest, ANewMonthOfTheHubsClockCrownsTheLeader) {
