@@ -19,6 +19,7 @@
 #include "files/file_lock.h"
 #include "files/text_file.h"
 #include "game/instructions.h"
+#include "league/league_check.h"
 #include "records/player_file_text.h"
 
 namespace nox {
@@ -300,6 +301,22 @@ void checkVisitsDirectory(Findings& f, bool doorDirectoryWritable) {
   }
 }
 
+void checkLeague(Findings& f, const std::string& bbsName) {
+  for (const LeagueFinding& finding : leagueFindings(fs::current_path(), bbsName)) {
+    switch (finding.level) {
+      case FindingLevel::ok:
+        f.ok(finding.text);
+        break;
+      case FindingLevel::warn:
+        f.warn(finding.text);
+        break;
+      case FindingLevel::fail:
+        f.fail(finding.text);
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 int checkSetUp(const std::string& configArgument, Clock& clock, std::ostream& out) {
@@ -338,6 +355,7 @@ int checkSetUp(const std::string& configArgument, Clock& clock, std::ostream& ou
     checkWritable(f, "colour bulletin", s.colorBulletinPath);
     checkWritable(f, "mono bulletin", s.monoBulletinPath);
   }
+  checkLeague(f, s.bbsName);
   return f.status();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/signals.h"
+#include "door/league_commands.h"
 #include "door/options.h"
 #include "door/run.h"
 #include "line/exact_output.h"
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
   auto serial = nox::makeHostSerialDriver(clock);
   int status;
   std::string consoleProblem;
+  bool leagueSendDue = false;
+  std::string bbsName;
   {
     nox::Door door(*console, *serial, clock, random);
     door.state.charset = settings.charset;
@@ -34,11 +37,16 @@ int main(int argc, char** argv) {
     if (!nox::standardErrorIsCallersLine()) door.separateError = &std::cerr;
     status = nox::runDoor(door, nox::commandTail(args));
     consoleProblem = door.consoleProblem;
+    leagueSendDue = door.playerFile.saved() && door.state.runMode == nox::RunMode::bbs;
+    bbsName = door.state.bbsName;
   }
   // Whatever way the run ended, the line and the terminal go back as found.
   serial->serialClose();
   serial.reset();
   console.reset();
+  // The caller is gone from the line by now; the league's packet is made
+  // by a process of its own that the BBS does not wait for.
+  if (leagueSendDue) nox::sendLeagueAfterVisit(bbsName);
   if (!consoleProblem.empty()) {
     std::fprintf(stderr, "noxman: LOCAL needs a terminal that can show its 80x25 screen: %s\n",
                  consoleProblem.c_str());

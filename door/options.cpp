@@ -4,6 +4,7 @@
 
 #include "base/clock.h"
 #include "door/check.h"
+#include "door/league_commands.h"
 #include "door/maintenance.h"
 #include "door/run.h"
 #include "session/door_state.h"
@@ -52,6 +53,18 @@ int removePlayerOption(OptionCall& call) {
 int whoOption(OptionCall& call) {
   return maintenance(listVisits, call);
 }
+int leagueKeyOption(OptionCall& call) {
+  return maintenance(leagueKeyCommand, call);
+}
+int leagueSendOption(OptionCall& call) {
+  return maintenance(leagueSendCommand, call);
+}
+int leagueTossOption(OptionCall& call) {
+  return maintenance(leagueTossCommand, call);
+}
+int leagueOption(OptionCall& call) {
+  return maintenance(leagueShowCommand, call);
+}
 
 constexpr OptionRow kOptions[] = {
     {"--help", "--help", "show this text", OptionKind::endsRun, false, showHelp},
@@ -67,6 +80,14 @@ constexpr OptionRow kOptions[] = {
     {"--remove-player", "--remove-player NAME [CFG]", "remove a player, then write the bulletins",
      OptionKind::endsRun, false, removePlayerOption},
     {"--who", "--who", "list the visits running now", OptionKind::endsRun, false, whoOption},
+    {"--league-key", "--league-key [CFG]", "make the league key; print the line for league.cfg",
+     OptionKind::endsRun, false, leagueKeyOption},
+    {"--league-send", "--league-send [CFG]", "a member: send the standings to the league's hub",
+     OptionKind::endsRun, false, leagueSendOption},
+    {"--league-toss", "--league-toss [CFG]", "take the league packets the mailer brought",
+     OptionKind::endsRun, false, leagueTossOption},
+    {"--league", "--league [CFG]", "print the league table as this board last had it",
+     OptionKind::endsRun, false, leagueOption},
 };
 
 // "--word=value" is found by its word; the value goes to the option.
@@ -95,7 +116,9 @@ constexpr std::string_view kFileLines =
     "players' nox.dat and the instructions nox.txt there, and writes nox.Err (one\n"
     "line per failure) and nox.log (each visit's start, end and failures) there;\n"
     "nox.who holds a record of each visit running now.\n"
-    "The drop file and the two bulletins are where lines 4, 5 and 6 of Nox.cfg say.\n";
+    "The drop file and the two bulletins are where lines 4, 5 and 6 of Nox.cfg say.\n"
+    "A board in a league keeps league.cfg, league.key (mode 0600), league.state and\n"
+    "league.dat there too; packets that fail a check are moved into league.rejects.\n";
 
 }  // namespace
 

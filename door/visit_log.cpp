@@ -108,8 +108,12 @@ std::string failureText(const DoorFailure& f) {
 }
 
 void logLine(Door& d, std::string_view text) {
+  logLine(d.clock, text);
+}
+
+void logLine(Clock& clock, std::string_view text) {
   std::string line =
-      d.clock.dateText() + " " + d.clock.timeText() + " [" + std::to_string(::getpid()) + "] ";
+      clock.dateText() + " " + clock.timeText() + " [" + std::to_string(::getpid()) + "] ";
   line += text;
   appendLogLine(kDoorLogName, line);
 }

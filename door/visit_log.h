@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/clock.h"
 #include "base/door_failure.h"
 #include "session/door_state.h"
 
@@ -18,6 +19,8 @@ inline constexpr const char* kDoorLogName = "nox.log";
 
 // Appends "MM-DD-YYYY hh:mm:ss [pid] text" to nox.log.
 void logLine(Door& d, std::string_view text);
+// The same for a command that runs without a visit.
+void logLine(Clock& clock, std::string_view text);
 
 // After the line to the caller was opened: the configuration, the BBS type and
 // its layout, the drop file's facts and the line.
