@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -62,26 +61,16 @@ bool endedNormally(const std::optional<int>& status) {
   return status.has_value() && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
 }
 
-// libfaketime preloaded ahead of the sanitizer runtime needs its order check off.
-std::string sanitizerOptions() {
-  const char* own = std::getenv("ASAN_OPTIONS");
-  std::string options = own != nullptr ? own : "";
-  if (!options.empty()) options += ':';
-  return "ASAN_OPTIONS=" + options + "verify_asan_link_order=0";
-}
-
 TEST(GuardsEndToEnd, CallerRunsOutOfTimeOnAClockSixtyTimesFaster) {
-  const std::filesystem::path fakeTime = testing::fakeTimeLibrary();
+  const std::vector<std::string> fakeTime = testing::fakeTimeEnvironment("+0 x60");
   if (fakeTime.empty()) GTEST_SKIP() << "libfaketime is not installed (package faketime)";
   TempDir dir;
   // Five minutes less the two of grace: three, so the first tick warns of two.
   testing::writeGapDoor(dir, kCaller, 5, kStarterPlayers);
   // The minute timer runs on the monotonic clock, which libfaketime speeds up
   // too; its poll timeouts shrink with it, so a door minute is a real second.
-  PtyDoor door(dir.path(), PtyDoorOptions{NOXMAN_BINARY,
-                                          {(dir.path() / "Nox.cfg").string()},
-                                          {"LD_PRELOAD=" + fakeTime.string(), "FAKETIME=+0 x60",
-                                           sanitizerOptions()}});
+  PtyDoor door(dir.path(),
+               PtyDoorOptions{NOXMAN_BINARY, {(dir.path() / "Nox.cfg").string()}, fakeTime});
   ASSERT_NO_FATAL_FAILURE(passTheTitles(door));
   const std::optional<int> status = door.waitExit(30'000);
   const std::string& got = door.received();

@@ -359,12 +359,17 @@ std::string gapDropFile(std::string_view caller, int minutes, std::string_view n
 
 void writeGapDoor(const TempDir& dir, std::string_view caller, int dropFileMinutes,
                   const std::filesystem::path& starterPlayerFile) {
-  const std::string base = dir.path().string();
-  dir.write("Nox.cfg", "Test BBS\r\nSy\r\nOp\r\n" + base + "/DOOR.SYS\r\n" + base +
-                           "/color.scr\r\n" + base + "/mono.bbs\r\nNO\r\nN\r\nU\r\n");
-  dir.write("board.txt", "GAP\r\n");
-  dir.write("DOOR.SYS", gapDropFile(caller, dropFileMinutes, "0"));
-  std::filesystem::copy_file(starterPlayerFile, dir.path() / "nox.dat",
+  writeGapDoor(dir.path(), caller, dropFileMinutes, starterPlayerFile);
+}
+
+void writeGapDoor(const std::filesystem::path& dir, std::string_view caller, int dropFileMinutes,
+                  const std::filesystem::path& starterPlayerFile) {
+  const std::string base = dir.string();
+  writeBytes(dir / "Nox.cfg", "Test BBS\r\nSy\r\nOp\r\n" + base + "/DOOR.SYS\r\n" + base +
+                                  "/color.scr\r\n" + base + "/mono.bbs\r\nNO\r\nN\r\nU\r\n");
+  writeBytes(dir / "board.txt", "GAP\r\n");
+  writeBytes(dir / "DOOR.SYS", gapDropFile(caller, dropFileMinutes, "0"));
+  std::filesystem::copy_file(starterPlayerFile, dir / "nox.dat",
                              std::filesystem::copy_options::overwrite_existing);
 }
 
@@ -391,6 +396,17 @@ std::filesystem::path fakeTimeLibrary() {
     }
   }
   return {};
+}
+
+std::vector<std::string> fakeTimeEnvironment(const std::string& faketime) {
+  const std::filesystem::path library = fakeTimeLibrary();
+  if (library.empty()) return {};
+  // libfaketime preloaded ahead of the sanitizer runtime needs its order check off.
+  const char* own = std::getenv("ASAN_OPTIONS");
+  std::string options = own != nullptr ? own : "";
+  if (!options.empty()) options += ':';
+  return {"LD_PRELOAD=" + library.string(), "FAKETIME=" + faketime,
+          "ASAN_OPTIONS=" + options + "verify_asan_link_order=0"};
 }
 
 }  // namespace nox::testing

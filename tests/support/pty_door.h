@@ -128,6 +128,9 @@ class PtyDoor {
 // the starter file (the test's NOX_SOURCE_DIR/data/nox.dat).
 void writeGapDoor(const TempDir& dir, std::string_view caller, int dropFileMinutes,
                   const std::filesystem::path& starterPlayerFile);
+// The same in a directory of the test's choosing (several boards in one test).
+void writeGapDoor(const std::filesystem::path& dir, std::string_view caller, int dropFileMinutes,
+                  const std::filesystem::path& starterPlayerFile);
 
 // Node node of a GAP board in dir, whose board.txt the test writes: nodeN.cfg
 // naming nodeN.sys (a DOOR.SYS of the caller on COM1, node N on line 4, 30
@@ -143,5 +146,10 @@ bool reachMainMenu(PtyDoor& door, int waitMs = 5000);
 
 // The libfaketime preload library, or an empty path when it is not installed.
 std::filesystem::path fakeTimeLibrary();
+// NAME=value entries that run a program on libfaketime's clock as faketime
+// says ("+0 x60": sixty times faster; "@2026-03-15 12:00:00": each process
+// starts at that moment), the sanitizer's check of the preload order off.
+// Empty when libfaketime is not installed.
+std::vector<std::string> fakeTimeEnvironment(const std::string& faketime);
 
 }  // namespace nox::testing
