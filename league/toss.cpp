@@ -10,6 +10,7 @@
 #include "league/league_state.h"
 #include "league/league_table.h"
 #include "league/outbound.h"
+#include "records/reserved_row.h"
 
 namespace nox {
 namespace {
@@ -187,17 +188,6 @@ bool sendTable(const LeagueRun& run, TossReport& report, LeagueState& state,
   return queued;
 }
 
-// The lines of a packet as the mailer brought it, to be kept byte for byte.
-std::vector<std::string> linesOf(std::string_view bytes) {
-  std::vector<std::string> lines;
-  while (!bytes.empty()) {
-    const std::size_t end = bytes.find("\r\n");
-    lines.emplace_back(bytes.substr(0, end));
-    bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 2);
-  }
-  return lines;
-}
-
 Packet freshTable(const LeagueRun& run) {
   Packet table;
   table.kind = PacketKind::table;
@@ -347,7 +337,8 @@ TossReport tossAtMember(const LeagueRun& run) {
   if (newest == nullptr) return report;
   const Packet& table = newest->packet;
   writeLeagueBulletins(table, run.config.colourBulletin, run.config.monoBulletin);
-  replaceOwnFile((run.doorDirectory / kLeagueTableName).string(), linesOf(newest->bytes));
+  // Kept byte for byte as the hub signed it; a packet that passed has whole CR LF lines.
+  replaceOwnFile((run.doorDirectory / kLeagueTableName).string(), *crLfLines(newest->bytes));
   writeLeagueState(run.doorDirectory, state);
   report.tableWritten = true;
   for (const Arrival& a : passed) {
