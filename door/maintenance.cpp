@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <iomanip>
+#include <optional>
 #include <string_view>
 
 #include "base/clock.h"
@@ -11,6 +12,7 @@
 #include "door/config.h"
 #include "door/options.h"
 #include "door/presence.h"
+#include "door/run.h"
 #include "door/visit_log.h"
 #include "files/file_lock.h"
 #include "files/text_file.h"
@@ -68,22 +70,19 @@ int failed(const MaintenanceCall& call, const DoorFailure& failure, const Progre
 }
 
 int usage(const MaintenanceCall& call, std::string_view synopsis) {
-  call.err << "noxman: usage: noxman " << synopsis << '\n';
-  return kUsageStatus;
+  return usageError(call.err, "usage: noxman " + std::string(synopsis));
 }
 
 using Work = std::function<int(PlayerTable&, const DoorState&, Progress&)>;
 
-// Reads the configuration (before the lock: a wrong path must not wait on the
-// nodes), then runs work on nox.dat under the lock the saves take, shared
-// when the work only reads.
-int withConfiguration(const MaintenanceCall& call, std::size_t firstWords,
-                      std::string_view synopsis, LockUse use, const Work& work) {
-  std::string path;
-  if (!configurationPath(call, firstWords, path)) return usage(call, synopsis);
+// Runs work on nox.dat under the lock the saves take, shared when the work
+// only reads; a configuration path is read first (before the lock: a wrong
+// path must not wait on the nodes), none leaves the configuration empty.
+int withPlayerFile(const MaintenanceCall& call, const std::optional<std::string>& config,
+                   LockUse use, const Work& work) {
   Progress progress;
   try {
-    const DoorState s = configurationAt(path, progress);
+    const DoorState s = config ? configurationAt(*config, progress) : DoorState{};
     progress.file = kPlayerFileName;
     const FileLock lock(kPlayerFileName, use, patientWait(call.clock, kLockPatienceMs));
     if (!lock.held()) {
@@ -100,6 +99,15 @@ int withConfiguration(const MaintenanceCall& call, std::size_t firstWords,
   } catch (const DoorFailure& failure) {
     return failed(call, failure, progress);
   }
+}
+
+// As withPlayerFile, with the configuration the words name (Nox.cfg when
+// they name none).
+int withConfiguration(const MaintenanceCall& call, std::size_t firstWords,
+                      std::string_view synopsis, LockUse use, const Work& work) {
+  std::string path;
+  if (!configurationPath(call, firstWords, path)) return usage(call, synopsis);
+  return withPlayerFile(call, path, use, work);
 }
 
 // The records of the visits running, under their lock; empty when the lock
@@ -124,6 +132,26 @@ void printVisits(std::ostream& out, const std::vector<VisitRecord>& visits, std:
         << std::setw(19) << v.since << "  " << std::right << std::setw(7) << v.pid << "  "
         << quotedText(v.name) << '\n';
   }
+}
+
+// The champion row as --scores heads the board with it.
+std::string championLine(const PlayerEntry& champion) {
+  std::string line = "Last month's champion: ";
+  if (champion.name.empty()) return line + "none yet";
+  line += quotedText(champion.name) + " with " + formatMoney(champion.score);
+  if (!champion.lastPlayed.empty()) line += ", crowned " + champion.lastPlayed;
+  return line;
+}
+
+// A name typed with blanks but without quotes arrives as several words, the
+// second then taken for the configuration: what to tell, or nothing.
+std::optional<std::string> unquotedName(const std::vector<std::string>& words) {
+  const bool twoWordsNoFile =
+      words.size() == 2 && words[0].find(' ') == std::string::npos && !fileExists(words[1]);
+  if (words.size() <= 2 && !twoWordsNoFile) return std::nullopt;
+  std::string problem = twoWordsNoFile ? quotedText(words[1]) + " is no configuration file; " : "";
+  return problem + "a name with blanks must be quoted, as in --remove-player \"" +
+         commandTail(words) + '"';
 }
 
 // Every row the admission would take for name, and the bulletins after.
@@ -168,13 +196,21 @@ int removeRows(const MaintenanceCall& call, const std::string& name) {
 }  // namespace
 
 int printScores(const MaintenanceCall& call) {
-  return withConfiguration(call, 0, "--scores [CFG]", LockUse::read,
-                           [&](PlayerTable& table, const DoorState&, Progress&) {
-                             for (const std::string& line : scoreBoardText(table)) {
-                               call.out << line << '\n';
-                             }
-                             return 0;
-                           });
+  // The board needs nox.dat alone; a configuration named is still read, so
+  // that a wrong path is told rather than passed over.
+  if (call.arguments.size() > 1 || (call.arguments.size() == 1 && call.arguments[0].empty())) {
+    return usage(call, "--scores [CFG]");
+  }
+  std::optional<std::string> config;
+  if (!call.arguments.empty()) config = call.arguments[0];
+  return withPlayerFile(call, config, LockUse::read,
+                        [&](PlayerTable& table, const DoorState&, Progress&) {
+                          call.out << championLine(table.slot(1)) << "\n\n";
+                          for (const std::string& line : scoreBoardText(table)) {
+                            call.out << line << '\n';
+                          }
+                          return 0;
+                        });
 }
 
 int rewriteBulletins(const MaintenanceCall& call) {
@@ -192,6 +228,9 @@ int rewriteBulletins(const MaintenanceCall& call) {
 int removePlayer(const MaintenanceCall& call) {
   if (call.arguments.empty() || call.arguments.front().empty()) {
     return usage(call, "--remove-player NAME [CFG]");
+  }
+  if (const std::optional<std::string> problem = unquotedName(call.arguments)) {
+    return usageError(call.err, *problem);
   }
   const std::string& name = call.arguments.front();
   try {

@@ -68,12 +68,14 @@ class MaintenanceTest : public ::testing::Test {
   testing::TempDir dir;
 };
 
-TEST_F(MaintenanceTest, ScoresPrintTheBoardRankedAndChangeNothing) {
+TEST_F(MaintenanceTest, ScoresPrintTheChampionAndTheBoardRankedAndChangeNothing) {
   const auto before = filesIn(dir.path());
   const Ran r = run(printScores, {});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out,
+            "Last month's champion: \"OLD CHAMP\" with $4,000, crowned 12-01-2026\n"
+            "\n"
             "                              NOX Scores\n"
             "                       _______________________\n"
             "        Name                    Score          Last Played\n"
@@ -81,6 +83,20 @@ TEST_F(MaintenanceTest, ScoresPrintTheBoardRankedAndChangeNothing) {
             " 2. Ada Lovelace                  $1,500        12-20-2026\n"
             " 3. Cy                              -$50        12-18-2026\n");
   EXPECT_EQ(filesIn(dir.path()), before);
+}
+
+// The board is nox.dat's alone: no Nox.cfg is needed beside it, and a
+// configuration named is still read.
+TEST_F(MaintenanceTest, ScoresNeedNoConfigurationAndTellAChampionNotYetCrowned) {
+  fs::remove("Nox.cfg");
+  dir.write("nox.dat", "\"\",\"\",\"\"\r\n\"Ada\",\"12-20-2026\",\" 1500\"\r\n");
+  const Ran r = run(printScores, {});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out.starts_with("Last month's champion: none yet\n\n")) << r.out;
+  EXPECT_NE(r.out.find(" 1. Ada "), std::string::npos) << r.out;
+  const Ran named = run(printScores, {"Nox.cfg"});
+  EXPECT_EQ(named.status, kMaintenanceFailed);
+  EXPECT_NE(named.err.find("error 53 (file not found)"), std::string::npos) << named.err;
 }
 
 TEST_F(MaintenanceTest, BulletinsAreWrittenRankedFromTheFile) {
@@ -150,7 +166,38 @@ TEST_F(MaintenanceTest, EveryFailureSaysWhyAndWritesNothing) {
        {"old champ"},
        kNoSuchPlayer,
        "no player \"old champ\""},
-      {"no name", none, removePlayer, {}, 2, "usage: noxman --remove-player NAME [CFG]"},
+      {"no name",
+       none,
+       removePlayer,
+       {},
+       2,
+       "usage: noxman --remove-player NAME [CFG]\n"
+       "Try 'noxman --help'\n"},
+      {"a name of two words unquoted",
+       none,
+       removePlayer,
+       {"Ada", "Lovelace"},
+       2,
+       "noxman: \"Lovelace\" is no configuration file; a name with blanks must be quoted, as "
+       "in --remove-player \"Ada Lovelace\"\nTry 'noxman --help'\n"},
+      {"a name of three words unquoted",
+       none,
+       removePlayer,
+       {"Ada", "King", "Lovelace"},
+       2,
+       "a name with blanks must be quoted, as in --remove-player \"Ada King Lovelace\""},
+      {"a quoted name and a configuration that is not there",
+       none,
+       removePlayer,
+       {"Ada Lovelace", "node9/Nox.cfg"},
+       kMaintenanceFailed,
+       "error 76 (path not found)"},
+      {"too many words for the board",
+       none,
+       printScores,
+       {"Nox.cfg", "x"},
+       2,
+       "usage: noxman --scores [CFG]"},
       {"too many words",
        none,
        rewriteBulletins,

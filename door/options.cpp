@@ -3,11 +3,11 @@
 #include <iomanip>
 
 #include "base/clock.h"
+#include "base/release.h"
 #include "door/check.h"
 #include "door/league_commands.h"
 #include "door/maintenance.h"
 #include "door/run.h"
-#include "session/door_state.h"
 
 namespace nox {
 namespace {
@@ -18,15 +18,15 @@ int showHelp(OptionCall& call) {
 }
 
 int showVersion(OptionCall& call) {
-  call.out << productName << ' ' << versionText << '\n';
+  call.out << "noxman " << kReleaseVersion << '\n';
   return 0;
 }
 
 int takeCharset(OptionCall& call) {
   const std::optional<Charset> charset = charsetFromWord(call.value);
   if (!charset) {
-    call.err << "noxman: --charset takes cp437, utf8 or detect, not \"" << call.value << "\"\n";
-    return kUsageStatus;
+    return usageError(
+        call.err, "--charset takes cp437, utf8 or detect, not \"" + std::string(call.value) + '"');
   }
   call.settings.charset = *charset;
   return 0;
@@ -134,6 +134,11 @@ void writeUsage(std::ostream& out) {
   out << '\n' << kFileLines;
 }
 
+int usageError(std::ostream& err, std::string_view problem) {
+  err << "noxman: " << problem << "\nTry 'noxman --help'\n";
+  return kUsageStatus;
+}
+
 std::optional<int> takeOptions(std::vector<std::string>& args, RunSettings& settings, Clock& clock,
                                std::ostream& out, std::ostream& err) {
   while (isOption(args)) {
@@ -141,9 +146,7 @@ std::optional<int> takeOptions(std::vector<std::string>& args, RunSettings& sett
     const std::string given = args.front();
     const OptionRow* row = findOption(given, value);
     if (row == nullptr || (!row->takesValue && given.find('=') != std::string::npos)) {
-      err << "noxman: unknown option " << given << "\n\n";
-      writeUsage(err);
-      return kUsageStatus;
+      return usageError(err, "unknown option " + given);
     }
     args.erase(args.begin());
     OptionCall call{value, {}, settings, clock, out, err};

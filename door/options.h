@@ -54,4 +54,8 @@ std::optional<int> takeOptions(std::vector<std::string>& args, RunSettings& sett
 
 void writeUsage(std::ostream& out);
 
+// A usage error: "noxman: " and the problem on one line, then where the help
+// is. Returns kUsageStatus.
+int usageError(std::ostream& err, std::string_view problem);
+
 }  // namespace nox

@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+#include "base/release.h"
+#include "session/door_state.h"
 #include "tests/support/fakes.h"
 
 namespace nox {
@@ -51,16 +53,17 @@ TEST(OptionsTest, HelpAndVersionGoToStandardOutputAndSucceed) {
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
   const Taken version = take({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "NOXMAN Version # 3.0\n");
+  EXPECT_EQ(version.out, "noxman " + std::string(kReleaseVersion) + "\n");
+  // The status line keeps the game's own text, of the same release.
+  EXPECT_TRUE(versionText.ends_with(" " + std::string(kReleaseVersion))) << versionText;
 }
 
-TEST(OptionsTest, UnknownOptionShowsTheUsageOnStandardErrorAndFailsWithTwo) {
+TEST(OptionsTest, AUsageErrorIsTwoLinesOnStandardErrorAndFailsWithTwo) {
   for (const char* word : {"--nosuch", "--", "--HELP", "--help2", "--version=1"}) {
     const Taken t = take({word, "Nox.cfg"});
     EXPECT_EQ(t.status, kUsageStatus) << word;
     EXPECT_EQ(t.out, "");
-    EXPECT_TRUE(t.err.starts_with(std::string("noxman: unknown option ") + word + "\n")) << t.err;
-    EXPECT_NE(t.err.find("Usage: noxman CFG"), std::string::npos);
+    EXPECT_EQ(t.err, std::string("noxman: unknown option ") + word + "\nTry 'noxman --help'\n");
   }
 }
 
@@ -84,6 +87,7 @@ TEST(OptionsTest, CharsetSetsTheRunAndLeavesThePathForTheVisit) {
     const Taken t = take({bad, "Nox.cfg"});
     EXPECT_EQ(t.status, kUsageStatus) << bad;
     EXPECT_TRUE(t.err.starts_with("noxman: --charset takes cp437, utf8 or detect")) << t.err;
+    EXPECT_TRUE(t.err.ends_with("\"\nTry 'noxman --help'\n")) << t.err;
   }
 }
 

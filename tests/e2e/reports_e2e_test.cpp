@@ -58,8 +58,8 @@ TEST(ReportsEndToEnd, OptionsAnswerAndLeaveNoFile) {
   };
   const Case cases[] = {
       {"--help", 0, "Usage: noxman CFG", ""},
-      {"--version", 0, "NOXMAN Version # 3.0\n", ""},
-      {"--bogus Nox.cfg", 2, "", "noxman: unknown option --bogus\n\nUsage: noxman CFG"},
+      {"--version", 0, "noxman 3.0\n", ""},
+      {"--bogus Nox.cfg", 2, "", "noxman: unknown option --bogus\nTry 'noxman --help'\n"},
       {"--check", 1, "FAIL  configuration: error 53 (file not found)", ""},
       {"--check LOCAL", 1, "FAIL  nox.dat: error 53", ""},
   };
@@ -71,6 +71,10 @@ TEST(ReportsEndToEnd, OptionsAnswerAndLeaveNoFile) {
     EXPECT_NE(ran.err.find(c.err), std::string::npos) << c.args << ": " << ran.err;
     if (*c.err == '\0') {
       EXPECT_EQ(ran.err, "") << c.args;
+    }
+    // A usage error is its line and the hint, never the whole help.
+    if (c.status == 2) {
+      EXPECT_EQ(ran.err.find("Usage:"), std::string::npos) << c.args;
     }
     EXPECT_TRUE(ran.leftNothing) << c.args;
   }
