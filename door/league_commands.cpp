@@ -47,7 +47,7 @@ std::string bbsNameOf(const std::string& configPath) {
 // The configuration path: none or one word.
 bool configPathOf(const MaintenanceCall& call, std::string_view synopsis, std::string& path) {
   if (call.arguments.size() > 1 || (call.arguments.size() == 1 && call.arguments[0].empty())) {
-    call.err << "noxman: usage: noxman " << synopsis << '\n';
+    usageError(call.err, "usage: noxman " + std::string(synopsis));
     return false;
   }
   path = call.arguments.empty() ? std::string(kDefaultConfigName) : call.arguments[0];

@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](LeagueCommandsTest&) {},
                 {"Nox.cfg", "more"},
                 2,
-                "usage: noxman --league-send [CFG]"},
+                "usage: noxman --league-send [CFG]\nTry 'noxman --help'\n"},
         Refusal{"noLeagueCfg",
                 [](LeagueCommandsTest&) { fs::remove("league.cfg"); },
                 {},
