@@ -91,13 +91,13 @@ void checkConfigLines(Findings& f, const ConfigText& lines) {
 bool readConfigurationInto(Findings& f, DoorState& s) {
   ConfigText lines;
   try {
-    lines = readConfigurationLines(s.commandLine);
+    lines = readConfigurationLines(s.configPath);
   } catch (const DoorFailure& failure) {
     f.fail("configuration: " + failureText(failure));
     return false;
   }
   takeConfiguration(s, lines);
-  f.ok("configuration " + quotedText(wholePath(s.commandLine)));
+  f.ok("configuration " + quotedText(wholePath(s.configPath)));
   checkConfigLines(f, lines);
   return true;
 }

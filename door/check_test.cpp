@@ -100,7 +100,7 @@ TEST(CheckTest, EachSetUpGivesItsFindingsAndWritesNothing) {
        {{"Nox.cfg", ""}},
        "Nox.cfg",
        1,
-       {"FAIL  configuration: error 53 (file not found): open for reading \"NOX.CFG\": No such "
+       {"FAIL  configuration: error 53 (file not found): open for reading \"Nox.cfg\": No such "
         "file or directory",
         "1 failure, 0 warnings"}},
       {"eight configuration lines",

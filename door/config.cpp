@@ -30,6 +30,24 @@ std::vector<std::string> linesAtLeast(const std::string& path, std::size_t count
 }
 
 constexpr std::size_t kPortFileLines = 2;
+constexpr std::string_view kNodeMark = "{node}";
+
+// One configuration serves every node when its drop file path names the
+// node's own directory or file by {node}.
+std::string dropFilePathOf(const DoorState& s, const std::string& line4) {
+  if (!s.dropFileOption.empty()) return s.dropFileOption;
+  if (line4.find(kNodeMark) == std::string::npos) return line4;
+  if (s.nodeOption.empty()) {
+    throw DoorFailure(kBadFileName, s.configPath, "take the drop file's path from line 4 of",
+                      "it holds {node}, and no --node says which node this is");
+  }
+  std::string path = line4;
+  for (std::size_t at = path.find(kNodeMark); at != std::string::npos;
+       at = path.find(kNodeMark, at + s.nodeOption.size())) {
+    path.replace(at, kNodeMark.size(), s.nodeOption);
+  }
+  return path;
+}
 
 // A port file has the last word on the port only when it is there at all.
 void applyPortFile(DoorState& s, int port) {
@@ -57,7 +75,7 @@ void takeConfiguration(DoorState& s, const ConfigText& lines) {
   s.bbsName = line(ConfigLine::bbsName);
   s.sysopFirstName = line(ConfigLine::sysopFirstName);
   s.sysopLastName = line(ConfigLine::sysopLastName);
-  s.dropFilePath = line(ConfigLine::dropFilePath);
+  s.dropFilePath = dropFilePathOf(s, line(ConfigLine::dropFilePath));
   s.colorBulletinPath = line(ConfigLine::colorBulletinPath);
   s.monoBulletinPath = line(ConfigLine::monoBulletinPath);
   s.dteLockRate = line(ConfigLine::dteLockRate);
@@ -66,7 +84,7 @@ void takeConfiguration(DoorState& s, const ConfigText& lines) {
 }
 
 void readConfiguration(DoorState& s) {
-  takeConfiguration(s, readConfigurationLines(s.commandLine));
+  takeConfiguration(s, readConfigurationLines(s.configPath));
 }
 
 void readBoardType(DoorState& s) {

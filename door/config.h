@@ -16,9 +16,11 @@ namespace nox {
 using ConfigText = std::array<std::string, kConfigLines.size()>;
 ConfigText readConfigurationLines(const std::string& path);
 // The lines into the fields they configure: line 9 as the play limit its
-// rule gives, the others as they are.
+// rule gives, the others as they are, but for the drop file: --dropfile's
+// path when it was given, else line 4 with "{node}" standing for the node
+// (a {node} without --node: DoorFailure 64, bad file name).
 void takeConfiguration(DoorState& s, const ConfigText& lines);
-// Both, for the file named by commandLine.
+// Both, for the file named by configPath.
 void readConfiguration(DoorState& s);
 // bbsType from the first line of BOARD.TXT in capitals, or "WILDCAT".
 void readBoardType(DoorState& s);

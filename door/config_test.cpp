@@ -27,10 +27,10 @@ const char* const kNineLines =
 
 class ConfigTest : public ::testing::Test {
  protected:
-  // The command line arrives in capitals, so the path does too.
+  // A path typed in capitals still finds the file.
   DoorState stateFor(const std::string& name) {
     DoorState s;
-    s.commandLine = upperCase((dir.path() / name).string());
+    s.configPath = upperCase((dir.path() / name).string());
     return s;
   }
   testing::TempDir dir;
@@ -53,7 +53,7 @@ TEST_F(ConfigTest, NineLinesAreTakenAsTyped) {
     SCOPED_TRACE(c.tail);
     dir.write("Nox.cfg", std::string(kNineLines) + c.tail);
     DoorState s = stateFor("Nox.cfg");
-    EXPECT_EQ(readConfigurationLines(s.commandLine).back(), c.limit);
+    EXPECT_EQ(readConfigurationLines(s.configPath).back(), c.limit);
     readConfiguration(s);
     EXPECT_EQ(s.playLimit, c.plays);
     EXPECT_EQ(s.bbsName, "  Nox Board BBS ");
@@ -77,8 +77,48 @@ TEST_F(ConfigTest, ShortOrMissingFileFails) {
   DoorState missing = stateFor("Other.cfg");
   EXPECT_EQ(failureOf([&] { readConfiguration(missing); }), 53);
   DoorState blankAfter;
-  blankAfter.commandLine = "LOCAL ";
+  blankAfter.configPath = "LOCAL ";
   EXPECT_EQ(failureOf([&] { readConfiguration(blankAfter); }), 53);
+}
+
+// One configuration for every node: the drop file comes from --dropfile,
+// or from line 4 with {node} standing for the node --node names.
+TEST_F(ConfigTest, DropFilePathFromTheOptionOrLineFourWithTheNode) {
+  struct Case {
+    const char* line4;
+    const char* node;
+    const char* dropFileOption;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"/srv/bbs/node{node}/door32.sys", "2", "", "/srv/bbs/node2/door32.sys"},
+      {"/bbs/{node}/DOOR{node}.SYS", "14", "", "/bbs/14/DOOR14.SYS"},
+      {"/bbs/node1/DOOR.SYS", "2", "", "/bbs/node1/DOOR.SYS"},
+      {"/bbs/{NODE}/DOOR.SYS", "", "", "/bbs/{NODE}/DOOR.SYS"},
+      {"/srv/bbs/node{node}/door32.sys", "3", "/tmp/x/door32.sys", "/tmp/x/door32.sys"},
+      {"", "", "relative/DOOR.SYS", "relative/DOOR.SYS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line4);
+    dir.write("Nox.cfg",
+              "BBS\r\nJ\r\nS\r\n" + std::string(c.line4) + "\r\nc\r\nm\r\nNO\r\nN\r\nU\r\n");
+    DoorState s = stateFor("Nox.cfg");
+    s.nodeOption = c.node;
+    s.dropFileOption = c.dropFileOption;
+    readConfiguration(s);
+    EXPECT_EQ(s.dropFilePath, c.path);
+    EXPECT_EQ(s.bbsName, "BBS");
+  }
+}
+
+TEST_F(ConfigTest, NodeMarkWithoutANodeIsABadFileNameThatSaysSo) {
+  dir.write("Nox.cfg", "BBS\r\nJ\r\nS\r\n/bbs/node{node}/DOOR.SYS\r\nc\r\nm\r\nNO\r\nN\r\nU\r\n");
+  DoorState s = stateFor("Nox.cfg");
+  const DoorFailure failure = testing::failureFrom([&] { readConfiguration(s); });
+  EXPECT_EQ(failure.errorNumber, 64);
+  EXPECT_EQ(failure.path, s.configPath);
+  EXPECT_NE(failure.operation.find("line 4"), std::string::npos) << failure.operation;
+  EXPECT_NE(failure.systemText.find("--node"), std::string::npos) << failure.systemText;
 }
 
 TEST_F(ConfigTest, BoardTypeWord) {

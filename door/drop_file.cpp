@@ -248,10 +248,23 @@ void readDropFile(DoorState& s) {
   }
 }
 
-void offerDropFileLine(const DoorState& s, SerialDriver& serial) {
+bool telnetOnSocket(const DoorState& s) {
+  switch (s.telnet) {
+    case TelnetMode::on:
+      return true;
+    case TelnetMode::off:
+      return false;
+    case TelnetMode::automatic:
+      break;
+  }
+  return s.dropLayout == DropLayout::door32 && s.commType == kCommTelnet;
+}
+
+void prepareCallerLine(const DoorState& s, SerialDriver& serial) {
+  serial.serialUseTelnet(telnetOnSocket(s));
   if (s.dropLayout != DropLayout::door32) return;
   const bool named = s.commType == kCommSerial || s.commType == kCommTelnet;
-  serial.serialOfferHandle(named ? s.commHandle : -1, s.commType == kCommTelnet);
+  serial.serialOfferHandle(named ? s.commHandle : -1);
 }
 
 }  // namespace nox

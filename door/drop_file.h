@@ -22,8 +22,12 @@ std::string_view dropFileLayoutName(DropLayout layout);
 // True for the BBS type words that name a layout of their own.
 bool namesALayout(std::string_view bbsType);
 
-// Before serialOpen: tells the driver where a DOOR32.SYS caller may be (the
-// descriptor for comm types 1 and 2; telnet for 2). Other layouts: nothing.
-void offerDropFileLine(const DoorState& s, SerialDriver& serial);
+// Whether a socket line carries telnet: as --telnet says; automatic is a
+// DOOR32.SYS of comm type 2.
+bool telnetOnSocket(const DoorState& s);
+// Before serialOpen: tells the driver whether a socket line speaks telnet
+// and where a DOOR32.SYS caller may be (the descriptor for comm types 1 and
+// 2; other comm types offer none, so the standard line must be live).
+void prepareCallerLine(const DoorState& s, SerialDriver& serial);
 
 }  // namespace nox

@@ -419,30 +419,43 @@ TEST_F(DropFileTest, NodeWhereTheLayoutHasOne) {
   }
 }
 
-// The descriptor is offered for comm types 1 and 2 only, telnet for 2 only;
-// every comm type makes the driver insist on a live standard line.
-TEST(OfferDropFileLine, ByCommType) {
+// The descriptor is offered for comm types 1 and 2 only; every comm type
+// makes the driver insist on a live standard line. Telnet is comm type 2's
+// unless --telnet says otherwise, for any layout.
+TEST(PrepareCallerLine, ByCommTypeAndTelnetMode) {
   struct OfferCase {
     const char* bbsType;
     int commType;
+    TelnetMode telnet;
     int offers;
     int handle;
-    bool telnet;
+    bool telnetOn;
   };
+  constexpr auto kAuto = TelnetMode::automatic;
   const OfferCase cases[] = {
-      {"DOOR32", 0, 1, -1, false}, {"DOOR32", 1, 1, 9, false}, {"DOOR32", 2, 1, 9, true},
-      {"DOOR32", 3, 1, -1, false}, {"GAP", 2, 0, -2, false},
+      {"DOOR32", 0, kAuto, 1, -1, false},
+      {"DOOR32", 1, kAuto, 1, 9, false},
+      {"DOOR32", 2, kAuto, 1, 9, true},
+      {"DOOR32", 3, kAuto, 1, -1, false},
+      {"GAP", 2, kAuto, 0, -2, false},
+      {"DOOR32", 2, TelnetMode::off, 1, 9, false},
+      {"DOOR32", 1, TelnetMode::on, 1, 9, true},
+      {"GAP", -1, TelnetMode::on, 0, -2, true},
+      {"GAP", -1, TelnetMode::off, 0, -2, false},
   };
   for (const OfferCase& c : cases) {
     DoorState s;
     setBoardType(s, c.bbsType);
     s.commType = c.commType;
     s.commHandle = 9;
+    s.telnet = c.telnet;
     testing::FakeSerial serial;
-    offerDropFileLine(s, serial);
-    EXPECT_EQ(serial.offerCount, c.offers) << c.bbsType << " " << c.commType;
-    EXPECT_EQ(serial.offeredHandle, c.handle) << c.bbsType << " " << c.commType;
-    EXPECT_EQ(serial.offeredTelnet, c.telnet) << c.bbsType << " " << c.commType;
+    prepareCallerLine(s, serial);
+    const std::string trace = std::string(c.bbsType) + " " + std::to_string(c.commType) +
+                              " telnet " + std::to_string(static_cast<int>(c.telnet));
+    EXPECT_EQ(serial.offerCount, c.offers) << trace;
+    EXPECT_EQ(serial.offeredHandle, c.handle) << trace;
+    EXPECT_EQ(serial.offeredTelnet, c.telnetOn) << trace;
   }
 }
 

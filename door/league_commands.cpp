@@ -36,7 +36,7 @@ fs::path doorDirectory() {
 std::string bbsNameOf(const std::string& configPath) {
   try {
     DoorState s;
-    s.commandLine = configPath;
+    s.configPath = configPath;
     readConfiguration(s);
     return s.bbsName;
   } catch (const DoorFailure&) {

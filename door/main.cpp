@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   std::string bbsName;
   {
     nox::Door door(*console, *serial, clock, random);
-    door.state.charset = settings.charset;
+    nox::takeRunSettings(door.state, settings);
     // The shell's line may still be cooked: the trap's CR LF must not double.
     nox::ExactOutputBuffer shellBuffer(STDOUT_FILENO);
     std::ostream shell(&shellBuffer);

@@ -43,7 +43,7 @@ bool configurationPath(const MaintenanceCall& call, std::size_t firstWords, std:
 DoorState configurationAt(const std::string& path, Progress& progress) {
   progress.file = path;
   DoorState s;
-  s.commandLine = path;
+  s.configPath = path;
   readConfiguration(s);
   return s;
 }

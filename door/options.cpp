@@ -4,6 +4,7 @@
 
 #include "base/clock.h"
 #include "base/release.h"
+#include "base/text_rules.h"
 #include "door/check.h"
 #include "door/league_commands.h"
 #include "door/maintenance.h"
@@ -22,13 +23,49 @@ int showVersion(OptionCall& call) {
   return 0;
 }
 
+int badValue(OptionCall& call, std::string_view option, std::string_view takes) {
+  return usageError(call.err, std::string(option) + " takes " + std::string(takes) + ", not \"" +
+                                  std::string(call.value) + '"');
+}
+
 int takeCharset(OptionCall& call) {
   const std::optional<Charset> charset = charsetFromWord(call.value);
-  if (!charset) {
-    return usageError(
-        call.err, "--charset takes cp437, utf8 or detect, not \"" + std::string(call.value) + '"');
-  }
+  if (!charset) return badValue(call, "--charset", "cp437, utf8 or detect");
   call.settings.charset = *charset;
+  return 0;
+}
+
+struct TelnetWord {
+  std::string_view word;
+  TelnetMode mode;
+};
+constexpr TelnetWord kTelnetWords[] = {
+    {"auto", TelnetMode::automatic}, {"on", TelnetMode::on}, {"off", TelnetMode::off}};
+
+int takeTelnet(OptionCall& call) {
+  for (const TelnetWord& w : kTelnetWords) {
+    if (upperCase(call.value) == upperCase(w.word)) {
+      call.settings.telnet = w.mode;
+      return 0;
+    }
+  }
+  return badValue(call, "--telnet", "auto, on or off");
+}
+
+// A node is a number: it names the node's directory and its lines in the log.
+int takeNode(OptionCall& call) {
+  constexpr std::size_t kMostDigits = 5;
+  const std::string_view v = call.value;
+  if (v.empty() || v.size() > kMostDigits || v.find_first_not_of("0123456789") != v.npos) {
+    return badValue(call, "--node", "the node's number");
+  }
+  call.settings.node = v;
+  return 0;
+}
+
+int takeDropFile(OptionCall& call) {
+  if (call.value.empty()) return badValue(call, "--dropfile", "the drop file's path");
+  call.settings.dropFile = call.value;
   return 0;
 }
 
@@ -71,6 +108,12 @@ constexpr OptionRow kOptions[] = {
     {"--version", "--version", "show the version", OptionKind::endsRun, false, showVersion},
     {"--charset", "--charset=SET CFG", "colour callers get SET: cp437 (default), utf8, detect",
      OptionKind::modifiesRun, true, takeCharset},
+    {"--dropfile", "--dropfile=PATH CFG", "the drop file is PATH, not line 4 of CFG",
+     OptionKind::modifiesRun, true, takeDropFile},
+    {"--node", "--node=N CFG", "this is node N: logged, shown by --who, checked",
+     OptionKind::modifiesRun, true, takeNode},
+    {"--telnet", "--telnet=WHEN CFG", "a socket line speaks telnet: auto, on or off",
+     OptionKind::modifiesRun, true, takeTelnet},
     {"--check", "--check [CFG]", "check the set-up against its files, play nothing",
      OptionKind::endsRun, false, checkFiles},
     {"--scores", "--scores [CFG]", "print the players as the score board ranks them",
@@ -103,6 +146,12 @@ const OptionRow* findOption(std::string_view given, std::string_view& value) {
 
 bool isOption(const std::vector<std::string>& args) {
   return !args.empty() && args.front().starts_with("--");
+}
+
+std::string takeFront(std::vector<std::string>& args) {
+  std::string front = std::move(args.front());
+  args.erase(args.begin());
+  return front;
 }
 
 constexpr std::string_view kStartLines =
@@ -139,25 +188,48 @@ int usageError(std::ostream& err, std::string_view problem) {
   return kUsageStatus;
 }
 
+void takeRunSettings(DoorState& s, const RunSettings& settings) {
+  s.charset = settings.charset;
+  s.telnet = settings.telnet;
+  s.nodeOption = settings.node;
+  s.dropFileOption = settings.dropFile;
+}
+
 std::optional<int> takeOptions(std::vector<std::string>& args, RunSettings& settings, Clock& clock,
                                std::ostream& out, std::ostream& err) {
+  const OptionRow* ending = nullptr;
   while (isOption(args)) {
     std::string_view value;
-    const std::string given = args.front();
+    const std::string given = takeFront(args);
     const OptionRow* row = findOption(given, value);
-    if (row == nullptr || (!row->takesValue && given.find('=') != std::string::npos)) {
+    const bool hasEquals = given.find('=') != std::string::npos;
+    if (row == nullptr || (!row->takesValue && hasEquals)) {
       return usageError(err, "unknown option " + given);
     }
-    args.erase(args.begin());
-    OptionCall call{value, {}, settings, clock, out, err};
-    if (row->kind == OptionKind::endsRun) {
-      call.arguments = std::move(args);
-      args.clear();
-      return row->run(call);
+    // "--word value": the next argument, unless it is an option itself.
+    std::string nextValue;
+    if (row->takesValue && !hasEquals) {
+      if (args.empty() || args.front().starts_with("--")) {
+        return usageError(err, given + " needs a value: " + std::string(row->synopsis));
+      }
+      nextValue = takeFront(args);
+      value = nextValue;
     }
+    if (row->kind == OptionKind::endsRun) {
+      if (ending != nullptr) {
+        return usageError(err, std::string(ending->word) + " and " + std::string(row->word) +
+                                   " do not go together");
+      }
+      ending = row;
+      continue;
+    }
+    OptionCall call{value, {}, settings, clock, out, err};
     if (const int status = row->run(call); status != 0) return status;
   }
-  return std::nullopt;
+  if (ending == nullptr) return std::nullopt;
+  OptionCall call{{}, std::move(args), settings, clock, out, err};
+  args.clear();
+  return ending->run(call);
 }
 
 }  // namespace nox

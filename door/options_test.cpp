@@ -91,5 +91,85 @@ TEST(OptionsTest, CharsetSetsTheRunAndLeavesThePathForTheVisit) {
   }
 }
 
+// Both ways of giving a value, every option that modifies the run, and the
+// path left for the visit.
+TEST(OptionsTest, RunOptionsTakeTheirValueAfterAnEqualsSignOrAsTheNextArgument) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string node, dropFile;
+    TelnetMode telnet;
+    Charset charset;
+  };
+  const Case cases[] = {
+      {{"--node=2", "Nox.cfg"}, "2", "", TelnetMode::automatic, Charset::cp437},
+      {{"--node", "12", "Nox.cfg"}, "12", "", TelnetMode::automatic, Charset::cp437},
+      {{"--dropfile=/srv/bbs/node 2/door.sys", "Nox.cfg"},
+       "",
+       "/srv/bbs/node 2/door.sys",
+       TelnetMode::automatic,
+       Charset::cp437},
+      {{"--dropfile", "door32.sys", "--node", "3", "--telnet", "off", "--charset", "utf8",
+        "Nox.cfg"},
+       "3",
+       "door32.sys",
+       TelnetMode::off,
+       Charset::utf8},
+      {{"--telnet=ON", "Nox.cfg"}, "", "", TelnetMode::on, Charset::cp437},
+      {{"--telnet=auto", "--node=1", "--node=4", "Nox.cfg"},
+       "4",
+       "",
+       TelnetMode::automatic,
+       Charset::cp437},
+  };
+  for (const Case& c : cases) {
+    const std::string trace = ::testing::PrintToString(c.args);
+    const Taken t = take(c.args);
+    EXPECT_FALSE(t.status.has_value()) << trace << t.err;
+    EXPECT_EQ(t.rest, std::vector<std::string>{"Nox.cfg"}) << trace;
+    EXPECT_EQ(t.settings.node, c.node) << trace;
+    EXPECT_EQ(t.settings.dropFile, c.dropFile) << trace;
+    EXPECT_EQ(t.settings.telnet, c.telnet) << trace;
+    EXPECT_EQ(t.settings.charset, c.charset) << trace;
+    EXPECT_EQ(t.out + t.err, "") << trace;
+  }
+}
+
+TEST(OptionsTest, BadOrMissingValuesAreUsageErrorsThatNameTheOption) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"--node=two", "Nox.cfg"}, "noxman: --node takes the node's number, not \"two\""},
+      {{"--node=", "Nox.cfg"}, "noxman: --node takes the node's number"},
+      {{"--node=-1", "Nox.cfg"}, "noxman: --node takes the node's number"},
+      {{"--node=123456", "Nox.cfg"}, "noxman: --node takes the node's number"},
+      {{"--node"}, "noxman: --node needs a value: --node=N"},
+      {{"--node", "--telnet=on", "Nox.cfg"}, "noxman: --node needs a value"},
+      {{"--dropfile=", "Nox.cfg"}, "noxman: --dropfile takes the drop file's path"},
+      {{"--telnet=yes", "Nox.cfg"}, "noxman: --telnet takes auto, on or off, not \"yes\""},
+      {{"--telnet"}, "noxman: --telnet needs a value"},
+      {{"--check", "--who"}, "noxman: --check and --who do not go together"},
+  };
+  for (const Case& c : cases) {
+    const Taken t = take(c.args);
+    EXPECT_EQ(t.status, kUsageStatus) << ::testing::PrintToString(c.args);
+    EXPECT_TRUE(t.err.starts_with(c.says)) << t.err;
+    EXPECT_EQ(t.out, "");
+  }
+}
+
+// "noxman --check --node=2 Nox.cfg" checks as node 2 would start: the
+// options that modify a run count on either side of the one that ends it.
+TEST(OptionsTest, RunOptionsAroundAnOptionThatEndsTheRunStillCount) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--node=7", "--version"},
+        std::vector<std::string>{"--version", "--node", "7"}}) {
+    const Taken t = take(args);
+    EXPECT_EQ(t.status, 0) << ::testing::PrintToString(args);
+    EXPECT_EQ(t.settings.node, "7") << ::testing::PrintToString(args);
+  }
+}
+
 }  // namespace
 }  // namespace nox

@@ -34,7 +34,7 @@ bool beforeByNode(const VisitRecord& a, const VisitRecord& b) {
 
 std::string visitNode(const DoorState& s) {
   if (s.runMode == RunMode::local) return std::string(localText);
-  return s.nodeText;
+  return s.nodeOption.empty() ? s.nodeText : s.nodeOption;
 }
 
 std::string nodeWords(std::string_view node) {

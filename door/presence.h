@@ -31,8 +31,9 @@ struct VisitRecord {
   long pid = 0;                 // the door's process
 };
 
-// The one place the node of a visit comes from: the drop file's node,
-// "LOCAL" for a LOCAL game, empty when the drop file names none.
+// The one place the node of a visit comes from: "LOCAL" for a LOCAL game,
+// else the node given by --node, else the drop file's node; empty when
+// none is known.
 std::string visitNode(const DoorState& s);
 // "node 3", or "another node" when the node is not known.
 std::string nodeWords(std::string_view node);

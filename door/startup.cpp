@@ -35,7 +35,7 @@ void remoteSetUp(Door& d) {
   applyPortFiles(s);
   if (s.graphics == Graphics::colour) enableAnsi(d.session);
   if (s.graphics == Graphics::mono) disableAnsi(d.session);
-  offerDropFileLine(s, d.session.serial);
+  prepareCallerLine(s, d.session.serial);
   // Speed 0 keeps whatever rate and framing the BBS left on the line.
   d.session.serial.serialOpen(s.portNumber, s.portIrq, 0, 0, 0, flowBoth);
 }

@@ -126,7 +126,7 @@ void logVisitStart(Door& d) {
     return;
   }
   std::string text =
-      "visit start: config " + quotedText(wholePath(s.commandLine)) + ", BBS type " +
+      "visit start: config " + quotedText(wholePath(s.configPath)) + ", BBS type " +
       quotedText(s.bbsType) + " reads " + std::string(dropFileLayoutName(s.dropLayout)) + " " +
       quotedText(wholePath(s.dropFilePath)) + ": name " + quotedText(s.userName) + ", " +
       std::to_string(s.minutesLeft) + " minutes, graphics " + quotedText(s.graphicsMode);

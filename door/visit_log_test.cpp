@@ -68,7 +68,7 @@ TEST(VisitLogTest, EarlyFailuresShowOnStandardOutputAndAreLoggedWithTheirFile) {
     std::string reason;  // the end of the failure line
   };
   const Case cases[] = {
-      {"no configuration", {}, 53, "open for reading \"NOX.CFG\": No such file or directory"},
+      {"no configuration", {}, 53, "open for reading \"Nox.cfg\": No such file or directory"},
       {"short configuration",
        {{"Nox.cfg", "THE CAVE\r\nSam\r\n"}},
        62,
@@ -221,7 +221,7 @@ TEST(VisitLogTest, LinksAtTheDoorsOwnLogsAreNeverWrittenThrough) {
   EXPECT_EQ(r.dir.read("victim"), "precious\r\n");
   EXPECT_TRUE(fs::is_symlink("nox.log") && fs::is_symlink("nox.Err"));
   EXPECT_EQ(r.err.str(),
-            "noxman: error 53 (file not found): open for reading \"MISSING.CFG\": No such file "
+            "noxman: error 53 (file not found): open for reading \"missing.cfg\": No such file "
             "or directory\nnoxman: error 75 (path/file access error): open for appending "
             "\"nox.Err\": a symbolic link; the door appends through none\n");
   EXPECT_EQ(r.files(), (Files{"victim", "nox.log", "nox.Err"}));

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider in(data, size);
   for (const char* name : {"Nox.cfg", "BOARD.TXT", "PORT3.TXT", "PORT4.TXT"}) layDown(in, name);
   DoorState s;
-  s.commandLine = "Nox.cfg";
+  s.configPath = "Nox.cfg";
   s.portText = in.ConsumeRandomLengthString(16);
   try {
     readConfiguration(s);
@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NOX_FUZZ_CHECK(s.dropLayout == dropLayoutOf(s.bbsType));
     applyPortFiles(s);
   } catch (const DoorFailure& failure) {
-    NOX_FUZZ_CHECK(failure.errorNumber == kFileNotFound || failure.errorNumber == kInputPastEnd);
+    NOX_FUZZ_CHECK(failure.errorNumber == kFileNotFound || failure.errorNumber == kInputPastEnd ||
+                   failure.errorNumber == kBadFileName);
     return 0;
   }
   NOX_FUZZ_CHECK(in16Bits(s.portNumber) && in16Bits(s.portIrq));

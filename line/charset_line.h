@@ -41,9 +41,9 @@ class CharsetLine final : public SerialDriver {
   void serialFlushInput() override;
   void serialClose() override;
   int waitFd() const override { return line_.waitFd(); }
-  void serialOfferHandle(int handle, bool telnet) override {
-    line_.serialOfferHandle(handle, telnet);
-  }
+  void serialOfferHandle(int handle) override { line_.serialOfferHandle(handle); }
+  void serialUseTelnet(bool telnet) override { line_.serialUseTelnet(telnet); }
+  bool standardLineLive() const override { return line_.standardLineLive(); }
   std::string_view lineKindText() const override { return line_.lineKindText(); }
 
  private:

@@ -14,11 +14,6 @@
 namespace nox {
 namespace {
 
-struct Offer {
-  int handle;
-  bool telnet;
-};
-
 // Why neither the standard line nor the named descriptor can be the line.
 DoorFailure noCallerLine(int handle) {
   const char* operation = "open the caller's line";
@@ -83,7 +78,9 @@ class HostSerial final : public SerialDriver {
     watchOnly_ = false;
   }
   int waitFd() const override { return line_ ? line_->waitFd() : -1; }
-  void serialOfferHandle(int handle, bool telnet) override { offer_ = Offer{handle, telnet}; }
+  void serialOfferHandle(int handle) override { offer_ = handle; }
+  void serialUseTelnet(bool telnet) override { telnet_ = telnet; }
+  bool standardLineLive() const override { return isLiveLine(stdIn_, stdOut_); }
   std::string_view lineKindText() const override { return nox::lineKindText(kind_); }
 
  private:
@@ -94,12 +91,12 @@ class HostSerial final : public SerialDriver {
     int in = stdIn_;
     int out = stdOut_;
     if (offer_ && !isLiveLine(in, out)) {
-      if (!isCallerHandle(offer_->handle)) throw noCallerLine(offer_->handle);
-      in = out = offer_->handle;
+      if (!isCallerHandle(*offer_)) throw noCallerLine(*offer_);
+      in = out = *offer_;
     }
     kind_ = lineKindOf(in);
     auto line = std::make_unique<StdLineSerial>(clock_, in, out);
-    line->setTelnet(offer_ && offer_->telnet && kind_ == LineKind::socket);
+    line->setTelnet(telnet_ && kind_ == LineKind::socket);
     line_ = std::move(line);
   }
 
@@ -120,7 +117,8 @@ class HostSerial final : public SerialDriver {
   bool watchOnly_ = false;
   std::unique_ptr<SerialDriver> line_;
   LineKind kind_ = LineKind::none;
-  std::optional<Offer> offer_;
+  std::optional<int> offer_;
+  bool telnet_ = false;
 };
 
 }  // namespace

@@ -123,7 +123,8 @@ TEST_F(CallerLineChoice, LiveStandardLineWinsAndTheOfferedSocketIsNeverTouched) 
     const int flagsBefore = ::fcntl(offered.door, F_GETFL);
 
     auto serial = makeHostSerialDriver(clock_, line.in, line.out);
-    serial->serialOfferHandle(offered.door, true);
+    serial->serialOfferHandle(offered.door);
+    serial->serialUseTelnet(true);
     serial->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
     EXPECT_EQ(serial->lineKindText(), line.kind);
     serial->serialSend("hello");
@@ -146,7 +147,8 @@ TEST_F(CallerLineChoice, DeadStandardLineGivesTheOfferedHandleBackAsFound) {
     const int flagsBefore = ::fcntl(offered.door, F_GETFL);
 
     auto serial = makeHostSerialDriver(clock_, line.in, line.out);
-    serial->serialOfferHandle(offered.door, false);
+    serial->serialOfferHandle(offered.door);
+    serial->serialUseTelnet(false);
     serial->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
     const std::string kind(serial->lineKindText());
     SCOPED_TRACE(kind);
@@ -185,7 +187,8 @@ TEST_F(CallerLineChoice, TelnetIsSpokenOnAnOfferedSocketOnly) {
     const StdLine line = deadLine();
     const Ends offered = c.make();
     auto serial = makeHostSerialDriver(clock_, line.in, line.out);
-    serial->serialOfferHandle(offered.door, true);
+    serial->serialOfferHandle(offered.door);
+    serial->serialUseTelnet(true);
     serial->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
     SCOPED_TRACE(serial->lineKindText());
     serial->serialSend("\xff");
@@ -202,21 +205,25 @@ TEST_F(CallerLineChoice, TelnetIsSpokenOnAnOfferedSocketOnly) {
   }
 }
 
-// The telnet comm type holds for whichever line is used: a live standard
-// line that is a socket speaks it too, a pty never does.
+// Telnet holds for whichever line is used, with a descriptor offered or
+// without: a live standard line that is a socket speaks it too, a pty never
+// does.
 TEST_F(CallerLineChoice, TelnetOnALiveStandardSocketToo) {
   for (StdLine (*make)() : {liveSocketLine, livePtyLine}) {
-    const StdLine line = make();
-    SCOPED_TRACE(line.kind);
-    const Ends offered = socketEnds();
-    auto serial = makeHostSerialDriver(clock_, line.in, line.out);
-    serial->serialOfferHandle(offered.door, true);
-    serial->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
-    serial->serialSend("\xff");
-    serial->serialFlush();
-    EXPECT_EQ(readWithin(line.caller, 2000),
-              std::string(line.kind) == "socket" ? "\xff\xff" : "\xff");
-    serial->serialClose();
+    for (const bool offer : {true, false}) {
+      const StdLine line = make();
+      SCOPED_TRACE(std::string(line.kind) + (offer ? ", offered" : ", none offered"));
+      const Ends offered = socketEnds();
+      auto serial = makeHostSerialDriver(clock_, line.in, line.out);
+      if (offer) serial->serialOfferHandle(offered.door);
+      serial->serialUseTelnet(true);
+      serial->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
+      serial->serialSend("\xff");
+      serial->serialFlush();
+      EXPECT_EQ(readWithin(line.caller, 2000),
+                std::string(line.kind) == "socket" ? "\xff\xff" : "\xff");
+      serial->serialClose();
+    }
   }
 }
 
@@ -235,7 +242,8 @@ TEST_F(CallerLineChoice, NoUsableLineIsDeviceUnavailable) {
   for (const Case& c : cases) {
     const StdLine line = deadLine();
     auto serial = makeHostSerialDriver(clock_, line.in, line.out);
-    serial->serialOfferHandle(c.handle, true);
+    serial->serialOfferHandle(c.handle);
+    serial->serialUseTelnet(true);
     try {
       serial->serialOpen(1, 0, 0, 0, 0, kFlowBoth);
       ADD_FAILURE() << c.what << ": opened " << serial->lineKindText();

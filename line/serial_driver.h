@@ -54,11 +54,14 @@ class SerialDriver {
   // serialOpen. Ports 1 to 4 then take the standard line only when it is
   // live (terminals, pipes, a connected socket), else the descriptor handle
   // (-1: none) when it is an open terminal or connected socket, else they
-  // throw DoorFailure 68. telnet: a socket line carries the telnet stream.
-  virtual void serialOfferHandle(int handle, bool telnet) {
-    (void)handle;
-    (void)telnet;
-  }
+  // throw DoorFailure 68.
+  virtual void serialOfferHandle(int handle) { (void)handle; }
+  // Whether a socket line carries the telnet stream; call before serialOpen.
+  // Terminals, pipes and UART devices never do. Off until told.
+  virtual void serialUseTelnet(bool telnet) { (void)telnet; }
+  // True when the standard line is live (terminals, pipes, a connected
+  // socket): a caller may be there whatever the port says.
+  virtual bool standardLineLive() const { return false; }
   // What the open line is: "pseudo-terminal", "pipes", "socket",
   // "UART device", or "none" when no line is open.
   virtual std::string_view lineKindText() const { return "none"; }

@@ -39,9 +39,15 @@ enum class Graphics { colour, mono, other };
 // The drop file's layout, chosen by the BBS type word; every word that names
 // none reads CALLINFO.BBS.
 enum class DropLayout { callinfo, dorinfo, sfdoors, doorSys, pcboard, door32 };
+// Whether a socket line carries the telnet stream (--telnet): automatic is a
+// DOOR32.SYS of comm type 2 only; a BBS may hand over a plain data socket.
+enum class TelnetMode { automatic, on, off };
 
 struct DoorState {
   std::string commandLine;  // the tail, its leading blanks gone, in capitals
+  // The configuration's path as the sysop wrote it: the tail without its
+  // leading blanks, letter case kept. It is opened and named in messages.
+  std::string configPath;
   RunMode runMode = RunMode::bbs;
   // The visit is played at the console: LOCAL, or a local logon at the BBS.
   // Nothing goes to or comes from the caller's line.
@@ -67,6 +73,12 @@ struct DoorState {
   std::string connectLabel;
   // What the sysop chose for colour callers' terminals (--charset).
   Charset charset = Charset::cp437;
+  TelnetMode telnet = TelnetMode::automatic;
+  // The node the door runs as (--node), digits; empty when not given.
+  std::string nodeOption;
+  // The drop file's path from the command line (--dropfile): line 4 of the
+  // configuration is then not used. Empty when not given.
+  std::string dropFileOption;
   // Only DOOR32.SYS tells these: its comm type (0 "local", 1 serial, 2
   // telnet), the descriptor its line 2 names, and the node. -1: not told.
   int commType = -1;
@@ -91,10 +103,12 @@ inline Graphics graphicsOf(std::string_view word) {
   return word == monoGraphics ? Graphics::mono : Graphics::other;
 }
 
-// commandLine from the command tail, and the mode it starts: exactly
-// "LOCAL" (in any case; a blank after it makes it a path) is the local game.
+// commandLine and configPath from the command tail, and the mode it starts:
+// exactly "LOCAL" (in any case; a blank after it makes it a path) is the
+// local game.
 inline void takeCommandLine(DoorState& s, std::string_view tail) {
-  s.commandLine = upperCase(trimLeadingBlanks(tail));
+  s.configPath = trimLeadingBlanks(tail);
+  s.commandLine = upperCase(s.configPath);
   s.runMode = s.commandLine == localText ? RunMode::local : RunMode::bbs;
 }
 // The board type of a LOCAL start; the status line offers a return to it.

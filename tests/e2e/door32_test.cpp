@@ -156,6 +156,43 @@ TEST(Door32Socket, TelnetStreamIsTakenApartAndByte255GoesOutDoubled) {
   EXPECT_EQ(door.errors(), "");
 }
 
+// A BBS that hands over a plain data socket, its own telnet already taken
+// apart, needs --telnet=off, or byte 255 reaches the caller doubled; a
+// socket that speaks telnet whatever the comm type says, --telnet=on.
+TEST(Door32Socket, TelnetOptionDecidesWhatTheSocketSpeaks) {
+  struct Case {
+    const char* option;
+    char commType;
+    bool telnet;
+  };
+  const Case cases[] = {
+      {"--telnet=off", '2', false},
+      {"--telnet=on", '1', true},
+      {"--telnet=auto", '1', false},
+      {"--telnet=auto", '2', true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " comm type " + c.commType);
+    TempDir dir;
+    std::string door32 = socketDoor32(kSocketFd, "Al\xff");
+    door32[0] = c.commType;
+    PtyDoorOptions options = door32Door(dir, door32, true);
+    options.args.insert(options.args.begin(), c.option);
+    PtyDoor door(dir.path(), options);
+    std::string titles;
+    for (int pause = 0; pause < 4; ++pause) {
+      titles += door.readUntil(kPause);
+      ASSERT_TRUE(titles.ends_with(kPause)) << "pause " << pause;
+      door.type(kTelnetEnter);
+    }
+    EXPECT_NE(titles.find("Al\xff"), std::string::npos) << titles;
+    EXPECT_EQ(titles.find("Al\xff\xff") != std::string::npos, c.telnet) << titles;
+    door.hangUp();
+    ASSERT_TRUE(door.waitExit(kExitBoundMs).has_value()) << "the door is still running";
+    EXPECT_EQ(door.errors(), "");
+  }
+}
+
 TEST(Door32Socket, HangingUpTheSocketSavesTheVisitAndEndsTheDoor) {
   TempDir dir;
   PtyDoor door(dir.path(), door32Door(dir, socketDoor32(kSocketFd), true));

@@ -61,11 +61,12 @@ class FakeSerial : public SerialDriver {
   int serialReadByte() override;
   void serialFlushInput() override;
   void serialClose() override;
-  void serialOfferHandle(int handle, bool telnet) override {
+  void serialOfferHandle(int handle) override {
     ++offerCount;
     offeredHandle = handle;
-    offeredTelnet = telnet;
   }
+  void serialUseTelnet(bool telnet) override { offeredTelnet = telnet; }
+  bool standardLineLive() const override { return liveStandardLine; }
 
   void arrive(std::string chunk) { script_.push_back(std::move(chunk)); }
   void arriveKeys(std::string_view keys);  // one chunk per byte
@@ -84,9 +85,10 @@ class FakeSerial : public SerialDriver {
   int offersAtOpen = -1;  // offers made before the last serialOpen
   int offeredHandle = -2;
   bool offeredTelnet = false;
-  std::string sent;             // every byte the caller received
-  std::size_t flushedUpTo = 0;  // bytes of sent that a flush or drain wrote out
-  std::vector<int> drains;      // the bound of each drain
+  bool liveStandardLine = false;  // what standardLineLive answers
+  std::string sent;               // every byte the caller received
+  std::size_t flushedUpTo = 0;    // bytes of sent that a flush or drain wrote out
+  std::vector<int> drains;        // the bound of each drain
   bool dropCarrierOnDrain = false;
 
  private:

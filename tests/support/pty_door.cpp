@@ -332,8 +332,6 @@ bool reachMainMenu(PtyDoor& door, int waitMs) {
   return menu.ends_with(kMenu) && menu.find("4. Exit Game") != std::string::npos;
 }
 
-namespace {
-
 std::string gapDropFile(std::string_view caller, int minutes, std::string_view node) {
   std::string doorSys;
   for (int line = 1; line <= 25; ++line) {
@@ -354,8 +352,6 @@ std::string gapDropFile(std::string_view caller, int minutes, std::string_view n
   }
   return doorSys;
 }
-
-}  // namespace
 
 void writeGapDoor(const TempDir& dir, std::string_view caller, int dropFileMinutes,
                   const std::filesystem::path& starterPlayerFile) {

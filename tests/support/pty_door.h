@@ -122,6 +122,10 @@ class PtyDoor {
   std::size_t readTo_ = 0;  // where the next readUntil or readFor starts
 };
 
+// A DOOR.SYS of 25 lines for a caller on COM1: node on line 4, the name on
+// line 10, the minutes on line 19, colour on line 20, "0" elsewhere.
+std::string gapDropFile(std::string_view caller, int minutes, std::string_view node);
+
 // A GAP board's door directory for a caller on COM1: Nox.cfg naming the BBS
 // "Test BBS" and unlimited plays, board.txt, a DOOR.SYS with the name on line
 // 10, the minutes on line 19 and colour on line 20, and nox.dat copied from
