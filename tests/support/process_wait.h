@@ -18,6 +18,8 @@ enum class BlockedIn { poll, read };
 
 inline bool isCall(BlockedIn in, long call) {
   if (in == BlockedIn::read) return call == SYS_read;
+  // A poll stopped and resumed (a tracer that came and went) waits on as this.
+  if (call == SYS_restart_syscall) return true;
 #ifdef SYS_poll
   if (call == SYS_poll) return true;
 #endif
