@@ -59,7 +59,7 @@ void sleepFor(std::int64_t ms) {
 
 }  // namespace
 
-void SystemClock::wait(const WaitFor& what, std::int64_t timeoutMs) {
+void SystemClock::block(const WaitFor& what, std::int64_t timeoutMs) {
   if (what.writable < 0 && !what.hangUp && what.readable.empty()) {
     return sleepFor(timeoutMs > 0 ? timeoutMs : 0);
   }

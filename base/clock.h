@@ -26,12 +26,24 @@ class Clock {
   virtual long secondsSinceMidnight() = 0;
   virtual std::int64_t monotonicMs() = 0;
   // Returns when what says, or once timeoutMs have passed.
-  virtual void wait(const WaitFor& what, std::int64_t timeoutMs) = 0;
+  void wait(const WaitFor& what, std::int64_t timeoutMs) {
+    ++waitsBegun_;
+    block(what, timeoutMs);
+  }
 
   // The wait for keys and bytes from the caller.
   void waitForInput(std::span<const int> fds, std::int64_t timeoutMs) {
     wait({.readable = fds}, timeoutMs);
   }
+  // Waits begun so far: what was learnt of a descriptor before a wait may no
+  // longer hold after it, since the wait may have ended for it.
+  std::uint64_t waitsBegun() const { return waitsBegun_; }
+
+ protected:
+  virtual void block(const WaitFor& what, std::int64_t timeoutMs) = 0;
+
+ private:
+  std::uint64_t waitsBegun_ = 0;
 };
 
 class SystemClock final : public Clock {
@@ -40,7 +52,9 @@ class SystemClock final : public Clock {
   std::string timeText() override;
   long secondsSinceMidnight() override;
   std::int64_t monotonicMs() override;
-  void wait(const WaitFor& what, std::int64_t timeoutMs) override;
+
+ protected:
+  void block(const WaitFor& what, std::int64_t timeoutMs) override;
 };
 
 }  // namespace nox

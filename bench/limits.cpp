@@ -578,7 +578,9 @@ void summary() {
 }
 
 int measure(int argc, char** argv) {
-  const Programs p{argc > 1 ? argv[1] : NOXMAN_BINARY, BENCH_BASELINE};
+  // Absolute, since each program starts in a door directory of its own.
+  const Programs p{std::filesystem::absolute(argc > 1 ? argv[1] : NOXMAN_BINARY).string(),
+                   BENCH_BASELINE};
   const int turns = argc > 2 ? std::max(100, std::atoi(argv[2])) : 100'000;
   const int idle = argc > 3 ? std::max(1, std::atoi(argv[3])) : 250;
   nox::testing::TempDir dir;

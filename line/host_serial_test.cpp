@@ -158,8 +158,7 @@ TEST_F(CallerLineChoice, DeadStandardLineGivesTheOfferedHandleBackAsFound) {
     serial->serialFlush();
     EXPECT_EQ(readWithin(offered.caller, 2000), "to caller");
     ASSERT_EQ(::write(offered.caller, "k", 1), 1);
-    pollfd p{serial->waitFd(), POLLIN, 0};
-    ASSERT_EQ(::poll(&p, 1, 2000), 1);
+    ASSERT_TRUE(testing::waitReadable(clock_, serial->waitFd(), 2000));
     EXPECT_NE(serial->serialDataWaiting(), 0);
     EXPECT_EQ(serial->serialReadByte(), 'k');
     EXPECT_EQ(serial->serialCarrierLost(), 0);
@@ -196,8 +195,8 @@ TEST_F(CallerLineChoice, TelnetIsSpokenOnAnOfferedSocketOnly) {
     EXPECT_EQ(readWithin(offered.caller, 2000), c.out);
     ASSERT_EQ(::write(offered.caller, "\xff\xfb\x01k", 4), 4);
     std::string got;
-    for (pollfd p{serial->waitFd(), POLLIN, 0}; got.size() < c.in.size();) {
-      if (::poll(&p, 1, 10'000) != 1) break;  // the rest never came
+    while (got.size() < c.in.size()) {
+      if (!testing::waitReadable(clock_, serial->waitFd(), 10'000)) break;  // the rest never came
       while (serial->serialDataWaiting() != 0) got += static_cast<char>(serial->serialReadByte());
     }
     EXPECT_EQ(got, c.in);

@@ -33,7 +33,7 @@ void FdLine::beginLine(int readFd, int writeFd, FlowOptions flow) {
   flow_ = flow;
   head_ = count_ = 0;
   heldByCaller_ = callerPaused_ = false;
-  lastProbeMs_ = -1;
+  drained_ = present_ = Learnt{};
   taken_ = handed_ = 0;
   out_.clear();
   telnetIn_ = TelnetFilter();
@@ -94,10 +94,24 @@ void FdLine::store(std::string_view bytes) {
   }
 }
 
+FdLine::Learnt FdLine::justLearnt() const {
+  return {clock_.monotonicMs(), clock_.waitsBegun(), true};
+}
+
+bool FdLine::stillTrue(const Learnt& learnt) const {
+  return learnt.ever && learnt.waits == clock_.waitsBegun();
+}
+
+// Bytes that came after the last read are only missed for kFreshMs: they
+// were typed before the door could have shown anything new.
+bool FdLine::drainedJustNow() const {
+  return stillTrue(drained_) && clock_.monotonicMs() - drained_.atMs < kFreshMs;
+}
+
 // Reads whatever the kernel holds, bounded so a flood cannot keep it here.
+// A read that returns less than it asked for has emptied the kernel.
 void FdLine::pump() {
   if (!open_ || lost_) return;
-  lastPumpMs_ = clock_.monotonicMs();
   if (hangupSignalled()) return loseCarrier();
   std::array<unsigned char, kReceiveCapacity> chunk;
   for (std::size_t taken = 0; taken < kFlushDrainLimit;) {
@@ -105,14 +119,24 @@ void FdLine::pump() {
     if (n > 0) {
       accept(chunk.data(), static_cast<std::size_t>(n));
       taken += static_cast<std::size_t>(n);
-      if (static_cast<std::size_t>(n) < chunk.size()) break;
+      if (static_cast<std::size_t>(n) == chunk.size()) continue;
+    } else if (n < 0 && errno == EINTR) {
       continue;
+    } else if (n == 0 || !wouldBlock(errno)) {
+      return loseCarrier();  // end of file, EIO, ECONNRESET and the like
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && wouldBlock(errno)) break;
-    return loseCarrier();  // end of file, EIO, ECONNRESET and the like
+    drained_ = present_ = justLearnt();
+    break;
   }
   pauseCallerIfFull();
+}
+
+// The first look after the line opens also watches the output side, whose
+// reader may already have gone; after that a read tells both at once.
+void FdLine::lookForHangup() {
+  if (!carrierPresent()) return loseCarrier();
+  if (!present_.ever) probeHangup();
+  if (!lost_) pump();
 }
 
 void FdLine::pauseCallerIfFull() {
@@ -122,8 +146,9 @@ void FdLine::pauseCallerIfFull() {
   }
 }
 
-// One look that never waits, no read: the door asks this on every pass. POLLRDHUP shows a
-// socket the caller has shut for sending, which gives no POLLHUP.
+// One look that never waits, no read, for the waits of the line's own.
+// POLLRDHUP shows a socket the caller has shut for sending, which gives no
+// POLLHUP.
 void FdLine::probeHangup() {
   if (hangupSignalled() || !carrierPresent()) return loseCarrier();
   pollfd fds[2] = {{readFd_, POLLRDHUP, 0}, {writeFd_, 0, 0}};
@@ -132,32 +157,32 @@ void FdLine::probeHangup() {
       if (p.revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) return loseCarrier();
     }
   }
+  present_ = justLearnt();
 }
 
-// The door asks after every fragment of a screen: a signal counts at once,
-// the line itself is looked at no more than once a millisecond.
+// The door asks after every fragment of a screen: a signal counts at once;
+// the line is looked at again only once the program has waited, since the
+// wait on its descriptor ends for a hang-up too.
 int FdLine::serialCarrierLost() {
   if (!open_) return 0;
   if (!lost_ && hangupSignalled()) loseCarrier();
-  const std::int64_t now = clock_.monotonicMs();
-  if (!lost_ && now != lastProbeMs_) {
-    lastProbeMs_ = now;
-    probeHangup();
-  }
+  if (!lost_ && !stillTrue(present_)) lookForHangup();
   return lost_ ? 1 : 0;
 }
 
+// Asked once per byte of a chunk: with bytes in hand the kernel is read
+// again only after a wait, so a flood keeps its newest bytes and an XON
+// behind them is seen; an empty buffer is refilled unless the last read has
+// just emptied the kernel.
 int FdLine::serialDataWaiting() {
   if (!open_ || lost_) return 0;
-  // Asked once per byte of a chunk: with bytes in hand, the kernel is asked
-  // again only once a millisecond.
-  if (count_ == 0 || clock_.monotonicMs() != lastPumpMs_) pump();
+  if (!stillTrue(drained_) || (count_ == 0 && !drainedJustNow())) pump();
   return static_cast<int>(count_);
 }
 
 int FdLine::serialReadByte() {
   if (!open_) return 0;
-  if (count_ == 0) pump();
+  if (count_ == 0 && !drainedJustNow()) pump();
   if (count_ == 0) return 0;
   const unsigned char b = buffer_[head_];
   head_ = (head_ + 1) % kReceiveCapacity;
@@ -169,21 +194,28 @@ int FdLine::serialReadByte() {
   return b;
 }
 
+// What the kernel holds is read away, which empties it as a flush of the
+// kernel's input would; only a caller who floods it past the drain limit
+// needs that flush too.
 void FdLine::serialFlushInput() {
   if (!open_ || lost_) return;
   head_ = count_ = 0;
   // Drained bytes still pass the flow filter, so an XON in them is not lost.
-  std::array<unsigned char, 512> chunk;
-  for (std::size_t drained = 0; drained < kFlushDrainLimit;) {
+  std::array<unsigned char, kReceiveCapacity> chunk;
+  std::size_t drained = 0;
+  while (!drainedJustNow() && drained < kFlushDrainLimit) {
     const ssize_t n = ::read(readFd_, chunk.data(), chunk.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && wouldBlock(errno)) break;
-    if (n <= 0) return loseCarrier();
-    accept(chunk.data(), static_cast<std::size_t>(n));
-    head_ = count_ = 0;
-    drained += static_cast<std::size_t>(n);
+    if (n == 0 || (n < 0 && !wouldBlock(errno))) return loseCarrier();
+    if (n > 0) {
+      accept(chunk.data(), static_cast<std::size_t>(n));
+      head_ = count_ = 0;
+      drained += static_cast<std::size_t>(n);
+      if (static_cast<std::size_t>(n) == chunk.size()) continue;
+    }
+    drained_ = present_ = justLearnt();
   }
-  discardKernelInput();
+  if (drained >= kFlushDrainLimit) discardKernelInput();
   if (callerPaused_) {
     sendFlowByte(false);
     callerPaused_ = false;
@@ -222,7 +254,9 @@ void FdLine::serialFlush() {
   bool released = false;
   bool waited = false;
   while (open_ && !lost_ && done < out_.size()) {
-    if (waited || clock_.monotonicMs() != lastPumpMs_) pump();
+    // A caller's XOFF is looked for before the bytes go, unless the last
+    // read has just shown there is nothing to read.
+    if (waited || !drainedJustNow()) pump();
     if (lost_) return;
     waited = false;
     const std::int64_t now = clock_.monotonicMs();
@@ -235,6 +269,7 @@ void FdLine::serialFlush() {
     const ssize_t n = handOver(out_.data() + done, out_.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
+      present_ = {now, clock_.waitsBegun(), true};
       lastProgressMs = now;
       released = false;
       continue;

@@ -39,6 +39,10 @@ class FdLine : public SerialDriver {
   // Collected output beyond this is written at once: the largest screen,
   // even three times wider in UTF-8, stays below it.
   static constexpr std::size_t kCollectLimit = 16 * 1024;
+  // How long what a read learnt (the kernel held nothing more) stands: so
+  // long, and while the program has not waited since, the door neither reads
+  // again nor flushes the kernel's input.
+  static constexpr std::int64_t kFreshMs = 2;
 
   // Collects; the bytes leave at serialFlush, at the collect limit or at close.
   void serialSend(std::string_view text) override;
@@ -51,6 +55,10 @@ class FdLine : public SerialDriver {
   int waitFd() const override { return open_ ? readFd_ : -1; }
 
   bool isOpen() const { return open_; }
+  // The carrier is looked at (a read, or a look at the modem lines) only
+  // once the program has waited since the line was last found there; in
+  // between a hang-up shows as a failed write or a hang-up signal.
+  //
   // Since serialOpen: bytes read from the caller's descriptor, those the
   // filters took out included (with what the kernel still holds, all the
   // caller has sent), and bytes the kernel took from the door for the
@@ -91,7 +99,19 @@ class FdLine : public SerialDriver {
   void loseCarrier();
 
  private:
+  // When the line last learnt something of the kernel, and how many waits
+  // had begun by then.
+  struct Learnt {
+    std::int64_t atMs = 0;
+    std::uint64_t waits = 0;
+    bool ever = false;
+  };
+  Learnt justLearnt() const;
+  bool stillTrue(const Learnt& learnt) const;
+  bool drainedJustNow() const;
+
   void pump();
+  void lookForHangup();
   void accept(const unsigned char* bytes, std::size_t n);
   void store(std::string_view bytes);
   void probeHangup();
@@ -117,8 +137,8 @@ class FdLine : public SerialDriver {
   bool callerPaused_ = false;
   std::uint64_t taken_ = 0;
   std::uint64_t handed_ = 0;
-  std::int64_t lastPumpMs_ = 0;
-  std::int64_t lastProbeMs_ = -1;
+  Learnt drained_;  // the kernel held no more bytes for the door
+  Learnt present_;  // the far side was there
 };
 
 }  // namespace nox

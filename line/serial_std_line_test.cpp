@@ -106,16 +106,14 @@ std::uint64_t queuedAt(int fd) {
 }
 
 // Pumps the line until done() holds, waiting for the next bytes on the
-// door's descriptor in between; the fake clock moves on a millisecond each
-// round, so the door looks at the line again. Nothing arriving for ten
-// seconds fails the test with what was awaited.
+// door's descriptor in between, as the door waits for them, so the line
+// looks at it again. Nothing arriving for ten seconds fails the test with
+// what was awaited.
 template <typename Done>
 void pumpUntil(testing::FakeClock& clock, int doorIn, Done done, const char* what) {
   for (;;) {
-    clock.advance(1);
     if (done()) return;
-    pollfd p{doorIn, POLLIN, 0};
-    if (::poll(&p, 1, 10'000) != 1) throw std::runtime_error(what);
+    if (!testing::waitReadable(clock, doorIn, 10'000)) throw std::runtime_error(what);
   }
 }
 
@@ -258,7 +256,7 @@ TEST_P(StdLineTest, CallerXoffPausesSendingUntilXon) {
   sendFlowBytes("\x13");
   std::string beforeXon = "not asked";
   clock_.onWait = [&](const WaitFor&, std::int64_t) {
-    if (clock_.waits > 1) return;
+    if (clock_.waitsBegun() > 1u) return;
     beforeXon = readFor(line_.callerIn, 0);
     writeAll(line_.callerOut, "\x11");
     untilLanded(serial_->bytesTaken() + 1);
@@ -268,7 +266,7 @@ TEST_P(StdLineTest, CallerXoffPausesSendingUntilXon) {
   serial_->serialFlush();
   EXPECT_EQ(beforeXon, "");
   EXPECT_EQ(readFor(line_.callerIn, 2000, 5), "HELLO");
-  EXPECT_EQ(clock_.waits, 1);
+  EXPECT_EQ(clock_.waitsBegun(), 1u);
   EXPECT_LT(clock_.nowMs - start, FdLine::kStallLimitMs);
 }
 
@@ -447,6 +445,7 @@ TEST_P(StdLineTest, FlushDiscardsBufferedAndKernelHeldBytes) {
   writeAll(line_.callerOut, std::string(1000, 'y'));
   untilLanded(3000);
   EXPECT_GT(queuedAt(line_.doorIn), 0u) << "nothing was left for the kernel to hold";
+  clock_.advance(FdLine::kFreshMs);  // the next question comes after the last read
   serial_->serialFlushInput();
   EXPECT_EQ(serial_->serialDataWaiting(), 0);
   EXPECT_EQ(readFor(line_.callerIn, 1000, 1), "\x11") << "an emptied buffer lets the caller go";
@@ -454,16 +453,54 @@ TEST_P(StdLineTest, FlushDiscardsBufferedAndKernelHeldBytes) {
   EXPECT_EQ(readDoor(1), "k");
 }
 
+// The door learns of the hang-up from its wait on the line, which ends for it.
 TEST_P(StdLineTest, HangUpLosesTheCarrierAndDropsSends) {
   serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
   writeAll(line_.callerOut, "unread");
   waitForBuffered(6);
   hangUp();
+  ASSERT_TRUE(testing::waitReadable(clock_, line_.doorIn, 2000));
   EXPECT_EQ(serial_->serialCarrierLost(), 1);
   EXPECT_EQ(serial_->serialDataWaiting(), 0);
   EXPECT_EQ(serial_->serialReadByte(), 0);
   serial_->serialSend("nobody hears this");  // must neither block nor raise SIGPIPE
   EXPECT_EQ(serial_->serialCarrierLost(), 1);
+}
+
+// A read that emptied the kernel stands until the door waits or kFreshMs
+// pass: the checks of a key and of the next question ask the kernel nothing,
+// and neither do the writes of the echo and the screen.
+TEST_P(StdLineTest, AReadThatEmptiedTheKernelIsNotRepeatedUntilAWait) {
+  serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
+  writeAll(line_.callerOut, "1");
+  ASSERT_EQ(waitForBuffered(1), 1);
+  ASSERT_EQ(serial_->serialReadByte(), '1');
+  writeAll(line_.callerOut, "2");
+  untilLanded(2);
+  const std::uint64_t taken = serial_->bytesTaken();
+  EXPECT_EQ(serial_->serialDataWaiting(), 0);
+  EXPECT_EQ(serial_->serialCarrierLost(), 0);
+  serial_->serialSend("echo");
+  serial_->serialFlush();
+  serial_->serialFlushInput();
+  EXPECT_EQ(serial_->bytesTaken(), taken) << "the kernel was read again";
+
+  struct Case {
+    const char* what;
+    void (*pass)(testing::FakeClock&, int doorIn);
+  };
+  const Case cases[] = {
+      {"after a wait", [](testing::FakeClock& c, int in) { testing::waitReadable(c, in, 2000); }},
+      {"once the read is old", [](testing::FakeClock& c, int) { c.advance(FdLine::kFreshMs); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.pass(clock_, line_.doorIn);
+    EXPECT_EQ(serial_->serialDataWaiting(), 1);
+    EXPECT_EQ(serial_->serialReadByte(), '2');
+    writeAll(line_.callerOut, "2");
+    untilLanded(serial_->bytesTaken() + 1);
+  }
 }
 
 TEST_P(StdLineTest, HangUpIsSeenWhileSending) {

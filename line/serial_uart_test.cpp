@@ -127,8 +127,8 @@ TEST_F(UartTest, SettingsWhileOpenAndRestoredWithoutHangUpOnClose) {
     EXPECT_EQ(std::string(buf, static_cast<std::size_t>(::read(master_, buf, sizeof buf))),
               "OUT\r\n");
     ASSERT_EQ(::write(master_, "in", 2), 2);
-    for (pollfd in{uart.waitFd(), POLLIN, 0}; uart.serialDataWaiting() < 2;) {
-      if (::poll(&in, 1, 10'000) != 1) break;
+    while (uart.serialDataWaiting() < 2) {
+      if (!testing::waitReadable(clock_, uart.waitFd(), 10'000)) break;
     }
     ASSERT_EQ(uart.serialDataWaiting(), 2) << "what the caller typed never arrived";
     EXPECT_EQ(uart.serialReadByte(), 'i');

@@ -46,7 +46,7 @@ TEST(EventsTest, OnePassTakesTheEventsInTheirOrder) {
     if (p.first == EventKind::callerBytes) {
       EXPECT_EQ(event.bytes, "line");
     }
-    EXPECT_EQ(f.clock.waits, 0) << "something was there: no wait";
+    EXPECT_EQ(f.clock.waitsBegun(), 0u) << "something was there: no wait";
   }
 }
 
@@ -93,7 +93,7 @@ TEST(EventsTest, AWaitEndsAtTheNextTickOrTheIdleTime) {
     const Event event = nextEvent(f.session, start + c.idleInMs);
     EXPECT_EQ(event.kind, c.kind);
     EXPECT_EQ(event.atMs - start, c.tookMs);
-    EXPECT_EQ(f.clock.waits, 1);
+    EXPECT_EQ(f.clock.waitsBegun(), 1u);
     EXPECT_EQ(f.serial.flushedUpTo, f.serial.sent.size());
   }
 }

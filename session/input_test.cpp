@@ -223,7 +223,7 @@ TEST_F(InputTest, WaitingBlocksUntilTheNextTickInsteadOfSpinning) {
   remoteCaller();
   EXPECT_THROW(readKey(session), VisitEnded);
   // Three minutes of waiting took a handful of waits, not a busy loop.
-  EXPECT_LE(clock.waits, 4);
+  EXPECT_LE(clock.waitsBegun(), 4u);
 }
 
 }  // namespace

@@ -79,12 +79,14 @@ class TimedLine : public FakeSerial {
 // a real line does.
 class ArrivalClock : public FakeClock {
  public:
-  void wait(const WaitFor& what, std::int64_t timeoutMs) override {
+  const TimedLine* line = nullptr;
+
+ protected:
+  void block(const WaitFor& what, std::int64_t timeoutMs) override {
     const std::int64_t before = nowMs;
-    FakeClock::wait(what, timeoutMs);
+    FakeClock::block(what, timeoutMs);
     if (line != nullptr) nowMs = std::max(before, std::min(nowMs, line->nextArrivalMs()));
   }
-  const TimedLine* line = nullptr;
 };
 
 // A remote caller whose keys arrive at given times.

@@ -119,8 +119,7 @@ bool anyReady(const WaitFor& what) {
 
 }  // namespace
 
-void FakeClock::wait(const WaitFor& what, std::int64_t timeoutMs) {
-  ++waits;
+void FakeClock::block(const WaitFor& what, std::int64_t timeoutMs) {
   const std::int64_t start = nowMs;
   const std::int64_t deadline = start + std::max<std::int64_t>(timeoutMs, 1);
   if (onWait) onWait(what, timeoutMs);
@@ -132,6 +131,14 @@ void FakeClock::wait(const WaitFor& what, std::int64_t timeoutMs) {
     const bool wokenSooner = wakeAtMs >= nowMs && wakeAtMs < deadline;
     nowMs = wokenSooner ? std::max(wakeAtMs, nowMs + 1) : deadline;
   }
+}
+
+bool waitReadable(FakeClock& clock, int fd, int waitMs) {
+  pollfd p{fd, POLLIN, 0};
+  const bool readable = ::poll(&p, 1, waitMs) == 1;
+  const int fds[] = {fd};
+  clock.waitForInput(fds, 0);
+  return readable;
 }
 
 double FakeRandom::fraction() {

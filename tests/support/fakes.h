@@ -114,7 +114,6 @@ class FakeClock : public Clock {
   std::string timeText() override { return time; }
   long secondsSinceMidnight() override { return seconds; }
   std::int64_t monotonicMs() override { return nowMs; }
-  void wait(const WaitFor& what, std::int64_t timeoutMs) override;
 
   void advance(std::int64_t ms) { nowMs += ms; }
 
@@ -122,10 +121,17 @@ class FakeClock : public Clock {
   std::string time = "21:05:07";
   long seconds = 75907;
   std::int64_t nowMs = 1'000'000;
-  int waits = 0;
   std::int64_t wakeAtMs = -1;  // -1: nothing comes before the timeout
   std::function<void(const WaitFor& what, std::int64_t timeoutMs)> onWait;
+
+ protected:
+  void block(const WaitFor& what, std::int64_t timeoutMs) override;
 };
+
+// Blocks until fd is readable, at most waitMs of real time, then lets clock
+// count a wait that ended for it, as the door's own wait on its line would:
+// a line looks at its descriptor again only after a wait. True when readable.
+bool waitReadable(FakeClock& clock, int fd, int waitMs);
 
 // Draws come from a script of picks (1..n for the n asked); after it, from a
 // seeded sequence.
