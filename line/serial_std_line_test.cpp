@@ -291,6 +291,10 @@ TEST_P(StdLineTest, HeldXoffIsIgnoredAfterTheStallLimit) {
 // A line that takes nothing for the stall limit counts as hung up.
 TEST_P(StdLineTest, LineThatTakesNothingCountsAsHungUp) {
   serial_->serialOpen(1, 0, 0, 0, 0, flowBoth);
+  // A full pseudo-terminal frees room in the background, whenever the
+  // kernel gets to it: after the fake clock has jumped the limit, that room
+  // is progress and the count starts again. Stopped, it takes nothing.
+  if (::isatty(line_.doorOut)) ASSERT_EQ(::tcflow(line_.doorOut, TCOOFF), 0);
   const std::int64_t start = clock_.nowMs;
   serial_->serialSend(std::string(1 << 20, 'x'));  // far beyond any kernel buffer
   EXPECT_EQ(serial_->serialCarrierLost(), 1);
