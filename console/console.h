@@ -28,6 +28,8 @@ class Console {
   // Empty when attached or when there is no terminal; otherwise why the
   // terminal cannot show the screen, and the console stays headless.
   virtual std::string attachTerminal() { return {}; }
+  // No terminal shows the screen: only the model is kept.
+  virtual bool headless() const { return true; }
   // A descriptor that becomes readable when keys wait; -1 when none.
   virtual int waitFd() const { return -1; }
   // Milliseconds after which readKey() may have something without new input

@@ -60,6 +60,7 @@ class HostConsole final : public Console {
   bool takeSysopEvent() override;
   void present() override;
   std::string attachTerminal() override;
+  bool headless() const override { return !attached_; }
   // One descriptor for the keys and the resize signal.
   int waitFd() const override { return attached_ && !inputClosed_ ? waitFd_ : -1; }
   std::int64_t pendingKeyDelayMs() const override;

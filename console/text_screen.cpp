@@ -95,6 +95,12 @@ const Cell& TextScreen::cell(int row, int col) const {
   return cells_[row - 1][col - 1];
 }
 
+void TextScreen::setCell(int row, int col, Cell cell) {
+  if (row < 1 || row > kScreenRows || col < 1 || col > kScreenCols) return;
+  cells_[row - 1][col - 1] = cell;
+  ++version_;
+}
+
 std::string TextScreen::rowText(int row) const {
   std::string text(kScreenCols, ' ');
   for (int c = 1; c <= kScreenCols; ++c) text[c - 1] = static_cast<char>(cell(row, c).ch);

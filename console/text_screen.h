@@ -56,6 +56,9 @@ class TextScreen {
   int cursorCol() const { return col_; }
 
   const Cell& cell(int row, int col) const;
+  // Sets one cell as it stands, for a screen that mirrors another; the
+  // cursor and the current colour stay. Outside the screen nothing happens.
+  void setCell(int row, int col, Cell cell);
   std::uint8_t charAt(int row, int col) const { return cell(row, col).ch; }
   std::uint8_t attributeAt(int row, int col) const { return cell(row, col).attr; }
   std::string rowText(int row) const;         // 80 bytes

@@ -25,6 +25,7 @@ class FakeConsole : public Console {
     attached = attachProblem.empty();
     return attachProblem;
   }
+  bool headless() const override { return !attached; }
 
   void pressKeys(std::string_view keys);  // one chunk per byte
   void pressChunk(std::string chunk) { script_.push_back(std::move(chunk)); }
