@@ -121,16 +121,23 @@ std::optional<Presence> lookAtVisits(const MaintenanceCall& call, std::string_vi
   return std::nullopt;
 }
 
+// "no", "yes", or "yes, 2" when more than one sysop watches.
+std::string watchedWords(int watchers) {
+  if (watchers <= 0) return "no";
+  return watchers == 1 ? "yes" : "yes, " + std::to_string(watchers);
+}
+
 void printVisits(std::ostream& out, const std::vector<VisitRecord>& visits, std::int64_t nowMs) {
   std::size_t nodeWidth = 4;
   for (const VisitRecord& v : visits) nodeWidth = std::max(nodeWidth, v.node.size());
   out << std::left << std::setw(static_cast<int>(nodeWidth)) << "Node"
-      << "  Minutes left  Since                Process  Name\n";
+      << "  Minutes left  Since                Process  Watched  Name\n";
   for (const VisitRecord& v : visits) {
     out << std::left << std::setw(static_cast<int>(nodeWidth)) << (v.node.empty() ? "?" : v.node)
         << std::right << "  " << std::setw(12) << minutesLeftAt(v, nowMs) << "  " << std::left
         << std::setw(19) << v.since << "  " << std::right << std::setw(7) << v.pid << "  "
-        << quotedText(v.name) << '\n';
+        << std::left << std::setw(7) << watchedWords(v.watchers) << "  " << quotedText(v.name)
+        << '\n';
   }
 }
 

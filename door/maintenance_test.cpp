@@ -268,11 +268,11 @@ TEST_F(MaintenanceTest, ALockHeldElsewhereIsReportedAndNothingChanges) {
 // Visits recorded as running doors record them; the clock is the one --who reads.
 class VisitsTest : public MaintenanceTest {
  protected:
-  void playing(const std::string& node, const std::string& name, long pid) {
+  void playing(const std::string& node, const std::string& name, long pid, int watchers = 0) {
     SystemClock clock;
     // Far from the next minute: the minutes shown are the minutes recorded.
-    const VisitRecord record{node, name, 42, clock.monotonicMs() + 50'000, "12-20-2026 21:30:05",
-                             pid};
+    const VisitRecord record{node, name,    42, clock.monotonicMs() + 50'000, "12-20-2026 21:30:05",
+                             pid,  watchers};
     held.push_back(Presence(true, patientWait(clock, 0)).enter(record));
   }
   std::vector<LiveFile> held;
@@ -284,18 +284,18 @@ TEST_F(VisitsTest, WhoListsTheVisitsRunningByNode) {
   EXPECT_EQ(none.out, "Nobody is playing now.\n");
   EXPECT_FALSE(fs::exists(kPresenceDirName)) << "a look makes nothing";
 
-  playing("10", "BOB", 4711);
-  playing("2", "Ada Lovelace", 815);
+  playing("10", "BOB", 4711, 1);
+  playing("2", "Ada Lovelace", 815, 2);
   playing("", "Cy", 99);
   // A door that was killed left its record behind.
   dir.write(std::string(kPresenceDirName) + "/123", "node 3\nname Ghost\npid 123\n");
   const Ran r = run(listVisits, {});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "Node  Minutes left  Since                Process  Name\n"
-            "2               42  12-20-2026 21:30:05      815  \"Ada Lovelace\"\n"
-            "10              42  12-20-2026 21:30:05     4711  \"BOB\"\n"
-            "?               42  12-20-2026 21:30:05       99  \"Cy\"\n");
+            "Node  Minutes left  Since                Process  Watched  Name\n"
+            "2               42  12-20-2026 21:30:05      815  yes, 2   \"Ada Lovelace\"\n"
+            "10              42  12-20-2026 21:30:05     4711  yes      \"BOB\"\n"
+            "?               42  12-20-2026 21:30:05       99  no       \"Cy\"\n");
   EXPECT_FALSE(fs::exists(std::string(kPresenceDirName) + "/123"));
   EXPECT_EQ(run(listVisits, {"Nox.cfg"}).status, kUsageStatus);
 }

@@ -41,6 +41,10 @@ std::string nodeWords(std::string_view node) {
   return node.empty() ? std::string("another node") : "node " + std::string(node);
 }
 
+std::string watchPointPath(std::string_view dir, std::string_view recordFile) {
+  return std::string(dir) + "/" + std::string(recordFile) + kWatchPointSuffix;
+}
+
 int minutesLeftAt(const VisitRecord& record, std::int64_t nowMs) {
   const std::int64_t counted =
       nowMs < record.nextTickMs ? 0 : 1 + (nowMs - record.nextTickMs) / kTickMs;
@@ -50,7 +54,7 @@ int minutesLeftAt(const VisitRecord& record, std::int64_t nowMs) {
 std::string recordText(const VisitRecord& r) {
   return "node " + r.node + "\nname " + r.name + "\nminutes " + std::to_string(r.minutesLeft) +
          "\nnext-tick " + std::to_string(r.nextTickMs) + "\nsince " + r.since + "\npid " +
-         std::to_string(r.pid) + "\n";
+         std::to_string(r.pid) + "\nwatchers " + std::to_string(r.watchers) + "\n";
 }
 
 std::optional<VisitRecord> parseRecord(std::string_view text) {
@@ -69,17 +73,20 @@ std::optional<VisitRecord> parseRecord(std::string_view text) {
     if (key == "minutes" && !numberFrom(value, r.minutesLeft)) return std::nullopt;
     if (key == "next-tick" && !numberFrom(value, r.nextTickMs)) return std::nullopt;
     if (key == "pid") hasPid = numberFrom(value, r.pid) && r.pid > 0;
+    if (key == "watchers" && !numberFrom(value, r.watchers)) return std::nullopt;
   }
   if (!hasPid) return std::nullopt;
   return r;
 }
 
-Presence::Presence(bool create, const LockWait& wait) : dir_(kPresenceDirName, create, wait) {}
+Presence::Presence(bool create, const LockWait& wait, const std::string& dir)
+    : dir_(dir, create, wait, kWatchPointSuffix) {}
 
 std::vector<VisitRecord> Presence::running() const {
   std::vector<VisitRecord> visits;
   for (const LiveEntry& entry : dir_.liveFiles()) {
     if (std::optional<VisitRecord> record = parseRecord(entry.contents)) {
+      record->file = entry.name;
       visits.push_back(std::move(*record));
     }
   }

@@ -17,6 +17,9 @@
 namespace nox {
 
 inline constexpr const char* kPresenceDirName = "nox.who";
+// A visit's watch point, the socket its sysops attach to, is named after
+// its record: "nox.who/4711" and "nox.who/4711.watch".
+inline constexpr const char* kWatchPointSuffix = ".watch";
 // How long a visit waits while another process looks at the records: a look
 // takes milliseconds, and a caller who hangs up meanwhile must still be
 // saved before the BBS gives up on the door.
@@ -29,6 +32,8 @@ struct VisitRecord {
   std::int64_t nextTickMs = 0;  // monotonic time of the first minute counted after that
   std::string since;            // "MM-DD-YYYY hh:mm:ss", the visit's start
   long pid = 0;                 // the door's process
+  int watchers = 0;             // sysops watching it now (door/watched_console.h)
+  std::string file = {};        // the record's name in its directory, as running() found it
 };
 
 // The one place the node of a visit comes from: "LOCAL" for a LOCAL game,
@@ -37,6 +42,8 @@ struct VisitRecord {
 std::string visitNode(const DoorState& s);
 // "node 3", or "another node" when the node is not known.
 std::string nodeWords(std::string_view node);
+// The socket of the visit whose record is recordFile in the directory dir.
+std::string watchPointPath(std::string_view dir, std::string_view recordFile);
 // Minutes left at monotonic time nowMs, counted as the visit's own minute
 // timer counts them; never below 0.
 int minutesLeftAt(const VisitRecord& record, std::int64_t nowMs);
@@ -51,10 +58,11 @@ std::optional<VisitRecord> parseRecord(std::string_view text);
 // other processes.
 class Presence {
  public:
-  // create: make the directory when it is missing (a visit does, a look
-  // does not). Waits for the lock as wait says; held() tells. Failures
-  // throw DoorFailure.
-  Presence(bool create, const LockWait& wait);
+  // The records in dir. create: make the directory when it is missing (a
+  // visit does, a look does not). Waits for the lock as wait says; held()
+  // tells. Failures throw DoorFailure. Watch points whose visit is gone go
+  // with its record.
+  Presence(bool create, const LockWait& wait, const std::string& dir = kPresenceDirName);
   bool exists() const { return dir_.exists(); }
   bool held() const { return dir_.held(); }
   // Every visit running now, by node.

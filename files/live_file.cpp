@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "files/file_io.h"
@@ -38,13 +39,34 @@ std::string contentsOf(int fd) {
 
 }  // namespace
 
-LiveFile::LiveFile(int directoryFd, int fd, std::string name)
-    : directoryFd_(directoryFd), fd_(fd), name_(std::move(name)) {}
+LiveFile::LiveFile(int directoryFd, int fd, std::string name, std::string contents)
+    : directoryFd_(directoryFd), fd_(fd), name_(std::move(name)), contents_(std::move(contents)) {}
 
 LiveFile::LiveFile(LiveFile&& other) noexcept
-    : directoryFd_(other.directoryFd_), fd_(other.fd_), name_(std::move(other.name_)) {
+    : directoryFd_(other.directoryFd_),
+      fd_(other.fd_),
+      name_(std::move(other.name_)),
+      contents_(std::move(other.contents_)) {
   other.directoryFd_ = -1;
   other.fd_ = -1;
+}
+
+bool LiveFile::rewrite(std::string_view contents) {
+  if (fd_ < 0) return false;
+  for (std::size_t done = 0; done < contents.size();) {
+    const ssize_t n = retryingOnSignal([&] {
+      return ::pwrite(fd_, contents.data() + done, contents.size() - done,
+                      static_cast<off_t>(done));
+    });
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  if (contents.size() < contents_.size() &&
+      ::ftruncate(fd_, static_cast<off_t>(contents.size())) != 0) {
+    return false;
+  }
+  contents_ = contents;
+  return true;
 }
 
 // The name goes first: a reader that finds the file unheld after this
@@ -56,8 +78,9 @@ LiveFile::~LiveFile() {
   ::close(directoryFd_);
 }
 
-LiveDirectory::LiveDirectory(const std::string& dir, bool create, const LockWait& wait)
-    : path_(dir) {
+LiveDirectory::LiveDirectory(const std::string& dir, bool create, const LockWait& wait,
+                             std::string companionSuffix)
+    : path_(dir), companionSuffix_(std::move(companionSuffix)) {
   if (create && ::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
     failWith(errno, dir, "make the directory");
   }
@@ -76,7 +99,10 @@ LiveDirectory::LiveDirectory(const std::string& dir, bool create, const LockWait
 }
 
 LiveDirectory::LiveDirectory(LiveDirectory&& other) noexcept
-    : path_(std::move(other.path_)), fd_(other.fd_), lock_(std::move(other.lock_)) {
+    : path_(std::move(other.path_)),
+      companionSuffix_(std::move(other.companionSuffix_)),
+      fd_(other.fd_),
+      lock_(std::move(other.lock_)) {
   other.fd_ = -1;
   other.lock_.reset();
 }
@@ -98,9 +124,16 @@ std::vector<LiveEntry> LiveDirectory::liveFiles() const {
     ::close(listFd);
     failWith(err, path_, "list the directory");
   }
+  std::vector<std::string> companions;
+  std::vector<std::string> dead;
   while (const dirent* entry = ::readdir(listing)) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
+    if (!companionSuffix_.empty() && name.size() > companionSuffix_.size() &&
+        name.ends_with(companionSuffix_)) {
+      companions.push_back(name);
+      continue;
+    }
     const int fd = retryingOnSignal([&] {
       return ::openat(fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     });
@@ -111,12 +144,26 @@ std::vector<LiveEntry> LiveDirectory::liveFiles() const {
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) continue;
     if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
       (void)::unlinkat(fd_, name.c_str(), 0);
+      dead.push_back(name);
       continue;
     }
     if (errno != EWOULDBLOCK) continue;
     found.push_back({name, contentsOf(fd)});
   }
   ::closedir(listing);
+  // Holders make their companions only while their files stand, and no
+  // file is made while this lock is held: a companion whose file is dead or
+  // missing stays an orphan. One whose file this process cannot read is
+  // left alone.
+  for (const std::string& name : companions) {
+    const std::string of = name.substr(0, name.size() - companionSuffix_.size());
+    struct stat st {};
+    const bool missing =
+        ::fstatat(fd_, of.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+    if (missing || std::ranges::find(dead, of) != dead.end()) {
+      (void)::unlinkat(fd_, name.c_str(), 0);
+    }
+  }
   return found;
 }
 
@@ -139,7 +186,7 @@ LiveFile LiveDirectory::enter(std::string_view stem, std::string_view contents) 
       ::close(fd);
       failWith(err, path, "write");
     }
-    return LiveFile(directoryFd, fd, std::move(name));
+    return LiveFile(directoryFd, fd, std::move(name), std::string(contents));
   }
   failWith(EEXIST, path_ + "/" + std::string(stem), "create");
 }

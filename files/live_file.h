@@ -29,13 +29,19 @@ class LiveFile {
   LiveFile(const LiveFile&) = delete;
   ~LiveFile();
   const std::string& name() const { return name_; }
+  const std::string& contents() const { return contents_; }
+  // Writes contents over the file's, which stays held. A reader sees the
+  // old or the new whole without a lock when the two differ in one byte
+  // only (a flag, a count of one digit). False when it could not be written.
+  bool rewrite(std::string_view contents);
 
  private:
   friend class LiveDirectory;
-  LiveFile(int directoryFd, int fd, std::string name);
+  LiveFile(int directoryFd, int fd, std::string name, std::string contents);
   int directoryFd_;
   int fd_;
   std::string name_;
+  std::string contents_;
 };
 
 class LiveDirectory {
@@ -43,8 +49,11 @@ class LiveDirectory {
   // Opens dir, made first when create is set and it is missing, and takes
   // its lock, waiting as wait says. A dir that is missing (and not to be
   // made) is no failure: it has no files. Other failures, a link standing at
-  // dir among them, throw DoorFailure.
-  LiveDirectory(const std::string& dir, bool create, const LockWait& wait);
+  // dir among them, throw DoorFailure. A name that is a file's name followed
+  // by companionSuffix (when not empty) is that file's companion, made by
+  // its holder: it goes when the file is found dead or missing.
+  LiveDirectory(const std::string& dir, bool create, const LockWait& wait,
+                std::string companionSuffix = {});
   ~LiveDirectory();
   LiveDirectory(LiveDirectory&& other) noexcept;
   LiveDirectory(const LiveDirectory&) = delete;
@@ -56,7 +65,8 @@ class LiveDirectory {
   bool held() const { return lock_.has_value() && lock_->held(); }
 
   // The files whose holders live, in no particular order. Files nobody holds
-  // are removed where this process may remove them, and left out either way.
+  // are removed where this process may remove them, and left out either
+  // way, their companions with them.
   std::vector<LiveEntry> liveFiles() const;
   // Makes a file of its own with contents, held until the result goes; its
   // name begins with stem. Throws DoorFailure.
@@ -64,6 +74,7 @@ class LiveDirectory {
 
  private:
   std::string path_;
+  std::string companionSuffix_;
   int fd_ = -1;
   std::optional<FileLock> lock_;
 };

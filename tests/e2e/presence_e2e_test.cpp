@@ -75,7 +75,7 @@ TEST_P(SameCallerOnTwoNodes, TheSecondIsRefusedBeforeTheTitleAndSavesNothing) {
   const testing::CommandResult who = noxman("--who");
   EXPECT_EQ(who.status, 0) << who.output;
   EXPECT_NE(who.output.find("Node  Minutes left  Since"), std::string::npos) << who.output;
-  EXPECT_NE(who.output.find(std::to_string(first->pid()) + "  \"Grace Hopper\"\n"),
+  EXPECT_NE(who.output.find(std::to_string(first->pid()) + "  no       \"Grace Hopper\"\n"),
             std::string::npos)
       << who.output;
   EXPECT_TRUE(who.output.substr(who.output.find('\n') + 1).starts_with("1 ")) << who.output;
