@@ -6,10 +6,10 @@
 namespace nox {
 
 Door::Door(Console& c, SerialDriver& line, Clock& k, Random& r)
-    : console(c),
+    : console(c, k),
       clock(k),
       random(r),
-      session(c, line, k, state),
+      session(console, line, k, state),
       playerFile({}, k,
                  {[this] { return callerGone(session); },
                   [this](const std::string& text) { logLine(*this, text); }}),

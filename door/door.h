@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/random.h"
+#include "door/watched_console.h"
 #include "files/live_file.h"
 #include "game/game.h"
 #include "records/player_file.h"
@@ -24,7 +25,9 @@ struct Door {
   Door(const Door&) = delete;
   Door& operator=(const Door&) = delete;
 
-  Console& console;
+  // The console given, as the visit uses it: served to the sysops who
+  // watch, once the visit is recorded and no terminal shows it.
+  WatchedConsole console;
   Clock& clock;
   Random& random;
   DoorState state;

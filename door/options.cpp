@@ -9,6 +9,7 @@
 #include "door/league_commands.h"
 #include "door/maintenance.h"
 #include "door/run.h"
+#include "door/watch_command.h"
 
 namespace nox {
 namespace {
@@ -90,6 +91,9 @@ int removePlayerOption(OptionCall& call) {
 int whoOption(OptionCall& call) {
   return maintenance(listVisits, call);
 }
+int watchOption(OptionCall& call) {
+  return maintenance(watchVisit, call);
+}
 int leagueKeyOption(OptionCall& call) {
   return maintenance(leagueKeyCommand, call);
 }
@@ -122,7 +126,10 @@ constexpr OptionRow kOptions[] = {
      OptionKind::endsRun, false, bulletinsOption},
     {"--remove-player", "--remove-player NAME [CFG]", "remove a player, then write the bulletins",
      OptionKind::endsRun, false, removePlayerOption},
-    {"--who", "--who", "list the visits running now", OptionKind::endsRun, false, whoOption},
+    {"--who", "--who", "list the visits running now, watched or not", OptionKind::endsRun, false,
+     whoOption},
+    {"--watch", "--watch [N] [CFG]", "watch node N's visit live; Ctrl-] lets go",
+     OptionKind::endsRun, false, watchOption},
     {"--league-key", "--league-key [CFG]", "make the league key; print the line for league.cfg",
      OptionKind::endsRun, false, leagueKeyOption},
     {"--league-send", "--league-send [CFG]", "a member: send the standings to the league's hub",

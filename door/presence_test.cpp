@@ -21,7 +21,7 @@ using testing::FakeClock;
 using testing::TempDir;
 
 TEST(VisitRecord, ReadsBackWhatItWroteAndRefusesWhatIsNoRecord) {
-  const VisitRecord record{"12", "Grace Hopper", 58, 4'000'000, "03-15-1990 21:05:07", 4711};
+  const VisitRecord record{"12", "Grace Hopper", 58, 4'000'000, "03-15-1990 21:05:07", 4711, 3};
   const std::optional<VisitRecord> back = parseRecord(recordText(record));
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(back->node, "12");
@@ -30,6 +30,7 @@ TEST(VisitRecord, ReadsBackWhatItWroteAndRefusesWhatIsNoRecord) {
   EXPECT_EQ(back->nextTickMs, 4'000'000);
   EXPECT_EQ(back->since, "03-15-1990 21:05:07");
   EXPECT_EQ(back->pid, 4711);
+  EXPECT_EQ(back->watchers, 3);
 
   struct Case {
     const char* text;
@@ -44,6 +45,7 @@ TEST(VisitRecord, ReadsBackWhatItWroteAndRefusesWhatIsNoRecord) {
       {"pid -3\n", false},
       {"pid 9x\n", false},
       {"minutes five\npid 9\n", false},
+      {"pid 9\nwatchers many\n", false},
   };
   for (const Case& c : cases) EXPECT_EQ(parseRecord(c.text).has_value(), c.record) << c.text;
 }

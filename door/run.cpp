@@ -11,6 +11,7 @@
 #include "door/shutdown.h"
 #include "door/startup.h"
 #include "door/visit_log.h"
+#include "door/watch_service.h"
 #include "game/game.h"
 #include "game/title.h"
 
@@ -71,8 +72,8 @@ std::string_view releaseWords(RowRelease release) {
   return {};
 }
 
-// A visit that saved nothing gives back the row its admission reserved,
-// then leaves the visits running.
+// A visit that saved nothing gives back the row its admission reserved;
+// its watchers see the end, then it leaves the visits running.
 void leaveTheDoor(Door& d) {
   if (const auto& reserved = d.playerFile.reservedRow()) {
     const std::string name = reserved->row.name;
@@ -84,6 +85,7 @@ void leaveTheDoor(Door& d) {
       reportFailure(d, failureOfCurrentException());
     }
   }
+  endWatch(d);
   d.presence.reset();
 }
 

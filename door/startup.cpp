@@ -9,6 +9,7 @@
 #include "door/drop_file.h"
 #include "door/presence.h"
 #include "door/visit_log.h"
+#include "door/watch_service.h"
 #include "game/player_screens.h"
 #include "line/charset_probe.h"
 #include "session/guards.h"
@@ -156,6 +157,7 @@ void startUp(Door& d) {
   chooseCallerCharset(d);
   drawStatusLine(d.session);
   enterPresence(d);
+  offerWatch(d);
   loadPlayerFile(d.game);
 }
 

@@ -139,6 +139,41 @@ TEST(LiveFile, ALinkAtTheDirectoryIsRefusedAndNothingLandsBehindIt) {
   EXPECT_TRUE(fs::is_empty("elsewhere"));
 }
 
+TEST(LiveFile, RewrittenContentsAreWhatTheNextLookReadsAndTheHoldStays) {
+  TempDir dir;
+  std::optional<LiveFile> mine;
+  mine.emplace(at("who", true).enter("5", "watchers 0\n"));
+  for (const std::string now : {"watchers 1\n", "watchers 10\n", "gone\n"}) {
+    EXPECT_TRUE(mine->rewrite(now)) << now;
+    EXPECT_EQ(mine->contents(), now);
+    EXPECT_EQ(contentsIn("who"), std::vector<std::string>{now}) << "still held, and whole";
+  }
+}
+
+// A companion (a socket beside the record, say) is its holder's to make and
+// remove; a look removes it only once the holder is gone.
+TEST(LiveFile, ACompanionGoesOnlyWhenItsFileIsDeadOrMissing) {
+  TempDir dir;
+  testing::FakeClock clock;
+  std::optional<LiveFile> alive;
+  alive.emplace(LiveDirectory("who", true, patientWait(clock, 0), ".sock").enter("1", "x\n"));
+  dir.write("who/1.sock", "");
+  dir.write("who/2", "a killed holder's\n");
+  dir.write("who/2.sock", "");
+  dir.write("who/3.sock", "");  // its file already gone
+  {
+    const LiveDirectory look("who", false, patientWait(clock, 0), ".sock");
+    EXPECT_EQ(look.liveFiles().size(), 1u);
+  }
+  EXPECT_EQ(namesIn("who"), (std::vector<std::string>{"1", "1.sock"}));
+  alive.reset();  // its holder ended without removing the companion
+  {
+    const LiveDirectory look("who", false, patientWait(clock, 0), ".sock");
+    EXPECT_TRUE(look.liveFiles().empty());
+  }
+  EXPECT_TRUE(namesIn("who").empty());
+}
+
 // Looking and entering wait for each other: one look-and-enter at a time.
 TEST(LiveFile, TheDirectoryLockIsHeldByOneAtATime) {
   TempDir dir;
