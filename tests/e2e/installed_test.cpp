@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/door_fixture.h"
+#include "tests/support/installed_door.h"
 #include "tests/support/pty_door.h"
 #include "tests/support/run_command.h"
 
@@ -35,33 +36,21 @@ using nox::testing::runCommand;
 using nox::testing::shellQuoted;
 using nox::testing::writeBytes;
 
-// One install for the whole suite, into a prefix of its own.
+// One install for the whole test program, into a prefix of its own.
 class Installed : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string pattern = (fs::temp_directory_path() / "nox-install-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    prefix_ = pattern;
-    const fs::path build = fs::path(NOXMAN_BINARY).parent_path();
-    const CommandResult r = runCommand("cmake --install " + shellQuoted(build) + " --prefix " +
-                                       shellQuoted(prefix_) + " 2>&1");
-    installStatus_ = r.status;
-    installLog_ = r.output;
+    prefix_ = nox::testing::installedDoor(fs::path(NOXMAN_BINARY).parent_path()).prefix;
   }
-  static void TearDownTestSuite() {
-    std::error_code ec;
-    fs::remove_all(prefix_, ec);
+  void SetUp() override {
+    const auto& install = nox::testing::installedDoor(fs::path(NOXMAN_BINARY).parent_path());
+    ASSERT_EQ(install.status, 0) << install.log;
   }
-  void SetUp() override { ASSERT_EQ(installStatus_, 0) << installLog_; }
 
   static fs::path prefix_;
-  static int installStatus_;
-  static std::string installLog_;
 };
 
 fs::path Installed::prefix_;
-int Installed::installStatus_ = -1;
-std::string Installed::installLog_;
 
 TEST_F(Installed, EveryFileLandsUnderThePrefix) {
   for (const char* program : {"bin/noxman", "bin/noxsetup", "bin/noxman-node"}) {

@@ -2,7 +2,9 @@
 
 #include "tests/support/process_wait.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -18,7 +20,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
+#include <utility>
 
 extern char** environ;
 
@@ -56,10 +60,73 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
   return list;
 }
 
+// The parent of each process, from /proc.
+std::vector<std::pair<pid_t, pid_t>> parents() {
+  std::vector<std::pair<pid_t, pid_t>> links;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream file(entry.path() / "stat");
+    std::string stat;
+    std::getline(file, stat);
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    // After the name: the state, then the parent.
+    std::istringstream rest(stat.substr(close + 2));
+    char state = 0;
+    long parent = 0;
+    if (rest >> state >> parent) {
+      links.emplace_back(static_cast<pid_t>(std::stol(name)), static_cast<pid_t>(parent));
+    }
+  }
+  return links;
+}
+
+std::string commandName(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(file, name);
+  return name;
+}
+
+// The first process below root (root itself included) of that name; -1: none.
+pid_t descendantNamed(pid_t root, const std::string& name) {
+  const auto links = parents();
+  std::vector<pid_t> below{root};
+  for (std::size_t i = 0; i < below.size(); ++i) {
+    if (commandName(below[i]) == name) return below[i];
+    for (const auto& [child, parent] : links) {
+      if (parent == below[i]) below.push_back(child);
+    }
+  }
+  return -1;
+}
+
+// A TCP connection to ourselves over loopback: ends[0] the accepted side,
+// ends[1] the side that connected. Both close-on-exec.
+bool loopbackConnection(int ends[2]) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listener < 0) return false;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  auto* any = reinterpret_cast<sockaddr*>(&address);
+  bool made = ::bind(listener, any, sizeof address) == 0 && ::listen(listener, 1) == 0 &&
+              ::getsockname(listener, any, &length) == 0;
+  ends[1] = made ? ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
+  made = ends[1] >= 0 && ::connect(ends[1], any, sizeof address) == 0;
+  ends[0] = made ? ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+  ::close(listener);
+  return ends[0] >= 0;
+}
+
 }  // namespace
 
 PtyDoor::PtyDoor(const std::filesystem::path& dir, const PtyDoorOptions& options)
-    : errPath_(dir / "stderr.txt") {
+    : errPath_(options.errorLog.empty() ? dir / "stderr.txt" : options.errorLog),
+      doorName_(options.doorName) {
   // Close-on-exec, so a second launcher's child never holds this line open.
   master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
@@ -86,9 +153,10 @@ PtyDoor::PtyDoor(const std::filesystem::path& dir, const PtyDoorOptions& options
   ::tcgetattr(master_, &atStart_);  // a master reports its slave's settings
   if (options.inheritedSocket >= 0) {
     int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-      throw std::runtime_error("no socket pair");
-    }
+    const bool made = options.socketOverLoopback
+                          ? loopbackConnection(ends)
+                          : ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0;
+    if (!made) throw std::runtime_error("no socket pair");
     socketDoor_ = ends[0];
     socketCaller_ = ends[1];
   }
@@ -96,7 +164,7 @@ PtyDoor::PtyDoor(const std::filesystem::path& dir, const PtyDoorOptions& options
   // Everything the child needs is built before the fork.
   std::vector<std::string> argv{options.program};
   argv.insert(argv.end(), options.args.begin(), options.args.end());
-  std::vector<std::string> env = childEnvironment(options.env);
+  std::vector<std::string> env = options.envOnly ? options.env : childEnvironment(options.env);
   std::vector<char*> argvPointers = pointers(argv);
   std::vector<char*> envPointers = pointers(env);
   const std::string dirText = dir.string();
@@ -169,6 +237,7 @@ PtyDoor::~PtyDoor() {
   // While the stand-in BBS is unreaped, its door's pid cannot have been reused.
   if (waited_ > 0 && ::waitpid(waited_, nullptr, WNOHANG) == 0) {
     if (door_ > 0 && door_ != waited_) ::kill(door_, SIGKILL);
+    if (named_ > 0 && named_ != door_) ::kill(named_, SIGKILL);
     ::kill(waited_, SIGKILL);
     ::waitpid(waited_, nullptr, 0);
   }
@@ -248,8 +317,31 @@ termios PtyDoor::lineSettings() const {
 
 void PtyDoor::type(std::string_view keys) {
   if (master_ < 0) return;
-  waitUntilBlocked(door_);
+  waitUntilBlocked(pid());
   typeAhead(keys);
+}
+
+pid_t PtyDoor::pid() {
+  if (doorName_.empty() || named_ > 0 || door_ <= 0) return doorName_.empty() ? door_ : named_;
+  // The door may not have been started yet by the shell before it.
+  const auto until = SteadyClock::now() + std::chrono::milliseconds(kDoorEndBoundMs);
+  do {
+    named_ = descendantNamed(door_, doorName_);
+    if (named_ > 0) return named_;
+    ::usleep(1000);
+  } while (msLeft(until) > 0);
+  return -1;
+}
+
+bool PtyDoor::doorGoneWithin(int waitMs) {
+  const pid_t door = pid();
+  const auto until = SteadyClock::now() + std::chrono::milliseconds(waitMs);
+  for (;;) {
+    const char state = processState(door);
+    if (door <= 0 || state == '\0' || state == 'Z' || state == 'X') return true;
+    if (msLeft(until) == 0) return false;
+    ::usleep(1000);
+  }
 }
 
 void PtyDoor::typeAhead(std::string_view keys) {
@@ -272,16 +364,20 @@ void PtyDoor::hangUp() {
 }
 
 std::optional<int> PtyDoor::waitExit(int waitMs) {
+  return awaitEnd(waitMs, true);
+}
+
+std::optional<int> PtyDoor::awaitEnd(int waitMs, bool drain) {
   const auto until = SteadyClock::now() + std::chrono::milliseconds(waitMs);
   // Readable once the process has ended, so the wait sleeps until then.
   const int ended = waited_ > 0 ? static_cast<int>(::syscall(SYS_pidfd_open, waited_, 0)) : -1;
-  int output = master_;
+  int output = drain ? master_ : -1;
   std::optional<int> result;
   for (;;) {
     int status = 0;
     if (waited_ > 0 && ::waitpid(waited_, &status, WNOHANG) == waited_) {
       waited_ = -1;
-      while (readSome(0)) {
+      while (drain && readSome(0)) {
       }
       result = status;
       break;
@@ -304,6 +400,24 @@ PtyDoor::Ended PtyDoor::hangUpAndWaitExit(int waitMs) {
   const std::optional<int> status = waitExit(waitMs);
   const auto took = SteadyClock::now() - hungUpAt;
   return {status, std::chrono::duration_cast<std::chrono::milliseconds>(took).count()};
+}
+
+PtyDoor::HungUp PtyDoor::hangUpAs(const HangUpWay& way, int waitMs) {
+  const auto startedAt = SteadyClock::now();
+  if (way.lineFirst) hangUp();
+  std::optional<int> status;
+  int sent = 0;
+  for (const HangUpStep& step : way.signals) {
+    // While the stand-in BBS is unreaped, its door's pid cannot have been reused.
+    if (waited_ > 0 && door_ > 0) ::kill(door_, step.signal);
+    ++sent;
+    status = awaitEnd(step.graceMs, way.drain);
+    if (status) break;
+  }
+  if (!way.lineFirst) hangUp();
+  if (!status) status = awaitEnd(waitMs, way.drain);
+  const auto took = SteadyClock::now() - startedAt;
+  return {status, sent, std::chrono::duration_cast<std::chrono::milliseconds>(took).count()};
 }
 
 std::optional<int> PtyDoor::relayUntilExit(int waitMs, int stepMs) {

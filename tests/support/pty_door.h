@@ -46,19 +46,47 @@ struct PtyDoorOptions {
   bool callerOnSocket = false;
   int rows = 25;  // the pty's size
   int cols = 80;
+  // The inherited socket is a TCP connection over loopback, as a BBS's
+  // passthru socket is, instead of a socket pair.
+  bool socketOverLoopback = false;
+  // env is the whole environment, as a BBS that starts doors with its own.
+  bool envOnly = false;
+  // Where standard error goes (the BBS's log); empty: dir/stderr.txt.
+  std::filesystem::path errorLog{};
+  // The door is the process of this name below the one started (a shell a
+  // BBS runs the command with may stand between); empty: the one started.
+  std::string doorName{};
+};
+
+// A hang-up as a BBS gives it: the line closed before the signals or after
+// them, each signal followed by a grace for the door to end. Without
+// draining, nothing the door writes meanwhile is read, as a BBS that has
+// stopped relaying leaves it.
+struct HangUpStep {
+  int signal;
+  int graceMs;
+};
+struct HangUpWay {
+  bool lineFirst;
+  std::vector<HangUpStep> signals;
+  bool drain = true;
 };
 
 class PtyDoor {
  public:
   // Starts the program in dir on a fresh pty of the options' size; its standard error (and
-  // the stand-in BBS's) goes to dir/stderr.txt.
+  // the stand-in BBS's) goes to the options' error log.
   PtyDoor(const std::filesystem::path& dir, const PtyDoorOptions& options);
   ~PtyDoor();
   PtyDoor(const PtyDoor&) = delete;
   PtyDoor& operator=(const PtyDoor&) = delete;
 
-  // The door itself (not its stand-in BBS); -1 when it could not be learnt.
-  pid_t pid() const { return door_; }
+  // The door itself (not its stand-in BBS, nor a shell between); -1 when it
+  // could not be learnt.
+  pid_t pid();
+  // Whether the door itself has ended within waitMs (it may outlive the
+  // process the BBS started, a shell).
+  bool doorGoneWithin(int waitMs);
 
   // Reads until what was received from offset `from` on contains marker, or
   // waitMs pass.
@@ -95,6 +123,16 @@ class PtyDoor {
     long long tookMs;
   };
   Ended hangUpAndWaitExit(int waitMs);
+  // Hangs up the given way, signalling the process the BBS started (the
+  // stand-in BBS's child). signalsSent: how many of the signals it took
+  // (0 when the door ended on the closed line alone); status is empty when
+  // the door outlived them all and waitMs more.
+  struct HungUp {
+    std::optional<int> status;
+    int signalsSent;
+    long long tookMs;
+  };
+  HungUp hangUpAs(const HangUpWay& way, int waitMs);
   // As a BBS that relays the line in steps of stepMs and stops the moment
   // the door has ended: nothing is read once the end is seen.
   std::optional<int> relayUntilExit(int waitMs, int stepMs);
@@ -110,13 +148,16 @@ class PtyDoor {
 
  private:
   bool readSome(int waitMs);
+  std::optional<int> awaitEnd(int waitMs, bool drain);
 
   int master_ = -1;  // the caller's end: the pty master, or the socket
   int socketDoor_ = -1;
   int socketCaller_ = -1;
   pid_t waited_ = -1;  // the process whose end is the door's end
-  pid_t door_ = -1;
+  pid_t door_ = -1;    // the process the stand-in BBS started
+  pid_t named_ = -1;   // the door found by its name below it
   std::filesystem::path errPath_;
+  std::string doorName_;
   termios atStart_{};
   std::string received_;
   std::size_t readTo_ = 0;  // where the next readUntil or readFor starts
