@@ -1,52 +1,25 @@
-// The program's console: the screen model, drawn with ncursesw once the
-// terminal on standard input and output is attached. Keys are read as raw
-// bytes from fd 0 and decoded here, so curses never blocks or translates.
-#define NCURSES_WIDECHAR 1
-#include <curses.h>
+// The program's console: the screen model, drawn on the terminal of
+// standard input and output once it is attached, by the terminal view the
+// console module brings (console/terminal_view.h). Keys are read as raw
+// bytes from fd 0 and decoded here.
+#include <dlfcn.h>
 #include <poll.h>
 #include <sys/epoll.h>
-#include <sys/ioctl.h>
-#include <term.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <clocale>
-#include <cstdlib>
+#include <climits>
 #include <string>
 
 #include "base/clock.h"
-#include "base/cp437.h"
-#include "base/utf8.h"
 #include "console/console.h"
-#include "console/held_terminal.h"
 #include "console/key_decoder.h"
+#include "console/terminal_view.h"
 
 namespace nox {
 
 namespace {
-
-// Why the terminal cannot show the screen (known to terminfo, not
-// hard-copy, with cursor addressing); empty when it can. Checked before
-// newterm, which may exit on failure.
-std::string terminalProblem() {
-  const char* term = std::getenv("TERM");
-  if (term == nullptr || *term == '\0') return "TERM is not set, so the terminal type is unknown";
-  const std::string named = std::string("TERM=") + term;
-  int err = 0;
-  if (setupterm(term, STDOUT_FILENO, &err) != OK)
-    return named + " is not a terminal type known here";
-  const char* cup = tigetstr(const_cast<char*>("cup"));
-  const bool addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1);
-  const bool hardCopy = tigetflag(const_cast<char*>("hc")) > 0;
-  del_curterm(cur_term);
-  if (!addressable || hardCopy) return named + " cannot move the cursor";
-  return {};
-}
-
-enum class ColourMode { mono, eight, sixteen };
 
 constexpr std::uint8_t kCtrlL = 12;
 
@@ -60,40 +33,22 @@ class HostConsole final : public Console {
   bool takeSysopEvent() override;
   void present() override;
   std::string attachTerminal() override;
-  bool headless() const override { return !attached_; }
+  bool headless() const override { return !view_; }
   // One descriptor for the keys and the resize signal.
-  int waitFd() const override { return attached_ && !inputClosed_ ? waitFd_ : -1; }
+  int waitFd() const override { return view_ && !inputClosed_ ? waitFd_ : -1; }
   std::int64_t pendingKeyDelayMs() const override;
 
  private:
   void pumpInput();
-  void setUpColours();
-  bool followTerminalSize();
-  bool fits() const { return LINES >= kScreenRows && COLS >= kScreenCols; }
-  void drawTooSmall();
-  void drawScreen(bool whole);
-  void drawCell(int row, int col);
-  void placeCursor();
-  std::string lastScreenText() const;
   void detach();
 
   Clock& clock_;
   TextScreen screen_;
   KeyDecoder decoder_;
-  SCREEN* term_ = nullptr;
-  bool attached_ = false;
+  std::unique_ptr<TerminalView> view_;  // set while attached
   bool inputClosed_ = false;
-  bool utf8_ = true;
-  ColourMode colours_ = ColourMode::mono;
-  short pairBase_ = 1;
-  std::uint64_t drawnVersion_ = 0;
-  bool drawnOnce_ = false;
-  bool redrawWhole_ = false;  // Ctrl-L or a resize: draw everything afresh
-  int cursorShown_ = -1;
-  int top_ = 0;  // where row 1 and column 1 sit on the terminal, centred
-  int left_ = 0;
+  bool redrawWhole_ = false;  // Ctrl-L: draw everything afresh
   int waitFd_ = -1;
-  std::string clearFirst_;  // clears the game off a terminal without an alternate screen
 };
 
 std::string HostConsole::readKey() {
@@ -113,7 +68,7 @@ std::int64_t HostConsole::pendingKeyDelayMs() const {
 }
 
 void HostConsole::pumpInput() {
-  if (!attached_ || inputClosed_) return;
+  if (!view_ || inputClosed_) return;
   const std::int64_t now = clock_.monotonicMs();
   unsigned char buf[256];
   // Bounded, so a flood of input cannot hold the door here.
@@ -145,178 +100,19 @@ void HostConsole::pumpInput() {
   decoder_.expire(now);
 }
 
-// PC colour numbers 0-7 (black, blue, green, cyan, red, magenta, brown,
-// light grey) in curses order.
-constexpr std::array<short, 8> kCursesColour = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
-                                                COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
-                                                COLOR_YELLOW, COLOR_WHITE};
-
-// Without a UTF-8 locale the PC glyphs cannot be shown; these stand in.
-wchar_t asciiGlyph(std::uint8_t byte) {
-  if (byte >= 0x20 && byte < 0x7F) return byte;
-  if ((byte >= 0xB0 && byte <= 0xB2) || (byte >= 0xDB && byte <= 0xDF)) return L'#';
-  if (byte == 0xB3 || byte == 0xBA) return L'|';
-  if (byte == 0xC4 || byte == 0xCD) return L'-';
-  if (byte > 0xB3 && byte < 0xDB) return L'+';
-  return byte == 0 || byte == 0xFF ? L' ' : L'.';
-}
-
-void HostConsole::setUpColours() {
-  colours_ = ColourMode::mono;
-  if (!has_colors() || start_color() == ERR) return;
-  const bool sixteen = COLORS >= 16 && COLOR_PAIRS >= 128;
-  const int width = sixteen ? 16 : 8;
-  const int needed = width * 8;
-  if (!sixteen && (COLORS < 8 || COLOR_PAIRS < needed)) return;
-  colours_ = sixteen ? ColourMode::sixteen : ColourMode::eight;
-  // With pairs to spare every colour is set explicitly; otherwise light grey
-  // on black takes pair 0, the terminal's own colours.
-  pairBase_ = COLOR_PAIRS > needed ? 1 : 0;
-  for (int bg = 0; bg < 8; ++bg) {
-    for (int fg = 0; fg < width; ++fg) {
-      const int pair = bg * width + (fg ^ 7) + pairBase_;
-      if (pair == 0) continue;
-      const int bright = fg >= 8 ? 8 : 0;
-      init_pair(static_cast<short>(pair), static_cast<short>(kCursesColour[fg & 7] + bright),
-                kCursesColour[bg]);
-    }
-  }
-}
-
-void HostConsole::drawCell(int row, int col) {
-  const Cell& cell = screen_.cell(row, col);
-  const int fg = cell.attr & 0x0F;
-  const int bg = (cell.attr >> 4) & 0x07;
-  attr_t attrs = A_NORMAL;
-  short pair = 0;
-  if (colours_ == ColourMode::mono) {
-    if (fg >= 8) attrs |= A_BOLD;
-    if (bg != 0) attrs |= A_REVERSE;
-  } else {
-    const int width = colours_ == ColourMode::sixteen ? 16 : 8;
-    const int shown = colours_ == ColourMode::sixteen ? fg : fg & 7;
-    if (colours_ == ColourMode::eight && fg >= 8) attrs |= A_BOLD;
-    pair = static_cast<short>(bg * width + (shown ^ 7) + pairBase_);
-  }
-  const wchar_t glyph[2] = {
-      utf8_ ? static_cast<wchar_t>(cp437ToUnicode(cell.ch)) : asciiGlyph(cell.ch), L'\0'};
-  cchar_t cc{};
-  setcchar(&cc, glyph, attrs, pair, nullptr);
-  mvwadd_wch(stdscr, top_ + row - 1, left_ + col - 1, &cc);
-}
-
-// Keeps curses' idea of the size in step; curses itself only notices a
-// resize inside getch, which the door never calls.
-bool HostConsole::followTerminalSize() {
-  winsize ws{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
-  if (ws.ws_row == LINES && ws.ws_col == COLS) return false;
-  resizeterm(ws.ws_row, ws.ws_col);
-  return true;
-}
-
-void HostConsole::placeCursor() {
-  const int visible = screen_.cursorVisible() ? 1 : 0;
-  wmove(stdscr, top_ + screen_.cursorRow() - 1, left_ + screen_.cursorCol() - 1);
-  if (visible != cursorShown_) {
-    curs_set(visible);
-    cursorShown_ = visible;
-  }
-}
-
-// Says what size is needed and what the terminal has, in lines short enough
-// for any width; the screen comes back once the terminal is large enough.
-void HostConsole::drawTooSmall() {
-  werase(stdscr);
-  const std::string message[] = {
-      "NOXMAN needs a terminal",
-      "of 80 columns x 25 rows;",
-      "this one is " + std::to_string(COLS) + " x " + std::to_string(LINES) + ".",
-      "Make it larger to play.",
-  };
-  int row = std::max(0, (LINES - 4) / 2);
-  for (const std::string& line : message) {
-    const int col = std::max(0, (COLS - static_cast<int>(line.size())) / 2);
-    mvwaddnstr(stdscr, row++, col, line.c_str(), COLS - col);
-  }
-  if (cursorShown_ != 0) curs_set(0);
-  cursorShown_ = 0;
-}
-
-void HostConsole::drawScreen(bool whole) {
-  if (whole) {
-    werase(stdscr);
-    clearok(curscr, TRUE);
-  }
-  top_ = (LINES - kScreenRows) / 2;
-  left_ = (COLS - kScreenCols) / 2;
-  for (int r = 1; r <= kScreenRows; ++r) {
-    for (int c = 1; c <= kScreenCols; ++c) drawCell(r, c);
-  }
-  placeCursor();
-}
-
 void HostConsole::present() {
-  if (!attached_) return;
-  // Both run: the size is followed and the signal taken either way.
-  const bool sizeChanged = followTerminalSize();
-  const bool signalled = takeResizeSignal();
-  const bool resized = sizeChanged || signalled;
-  if (drawnOnce_ && !resized && !redrawWhole_ && screen_.version() == drawnVersion_) return;
-  const bool whole = !drawnOnce_ || resized || redrawWhole_;
+  if (!view_) return;
+  view_->present(screen_, redrawWhole_);
   redrawWhole_ = false;
-  if (!fits()) {
-    if (whole) drawTooSmall();
-  } else {
-    drawScreen(whole);
-  }
-  wnoutrefresh(stdscr);
-  doupdate();
-  drawnVersion_ = screen_.version();
-  drawnOnce_ = true;
-}
-
-// A capability as plain bytes: "$<50>" asks a slow terminal for a pause,
-// which only tputs understands.
-std::string withoutPadding(std::string text) {
-  for (std::size_t at = text.find("$<"); at != std::string::npos; at = text.find("$<", at)) {
-    const std::size_t end = text.find('>', at);
-    if (end == std::string::npos) break;
-    text.erase(at, end + 1 - at);
-  }
-  return text;
 }
 
 std::string HostConsole::attachTerminal() {
-  if (attached_ || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return {};
-  std::setlocale(LC_ALL, "");
-  if (std::string problem = terminalProblem(); !problem.empty()) return problem;
-  termios saved{};
-  if (tcgetattr(STDIN_FILENO, &saved) != 0) return "the terminal's settings cannot be read";
-  term_ = newterm(nullptr, stdout, stdin);
-  if (term_ == nullptr) return "the terminal could not be set up";
-  set_term(term_);
-  attached_ = true;
-  holdTerminalSettings(saved);
-  if (raw() == ERR || noecho() == ERR || nonl() == ERR) {
-    detach();
-    return "the terminal cannot be put into raw mode";
-  }
-  // Without an alternate screen the game was drawn over the shell's; the
-  // last screen then replaces it, status lines and all.
-  if (const char* rmcup = tigetstr(const_cast<char*>("rmcup"));
-      rmcup == nullptr || rmcup == reinterpret_cast<char*>(-1)) {
-    const char* clear = tigetstr(const_cast<char*>("clear"));
-    clearFirst_ =
-        clear != nullptr && clear != reinterpret_cast<char*>(-1) ? withoutPadding(clear) : "";
-  } else {
-    clearFirst_.clear();
-  }
-  intrflush(stdscr, FALSE);
-  utf8_ = MB_CUR_MAX > 1;
-  setUpColours();
+  if (view_ || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return {};
+  std::string problem;
+  view_ = openTerminalView(problem);
+  if (!view_) return problem;
   waitFd_ = STDIN_FILENO;
-  if (const int resizes = watchResizes(); resizes >= 0) {
+  if (const int resizes = view_->resizeFd(); resizes >= 0) {
     const int poller = epoll_create1(EPOLL_CLOEXEC);
     epoll_event in{EPOLLIN, {.fd = STDIN_FILENO}};
     epoll_event resized{EPOLLIN, {.fd = resizes}};
@@ -327,52 +123,56 @@ std::string HostConsole::attachTerminal() {
       close(poller);
     }
   }
-  drawnOnce_ = false;
-  cursorShown_ = -1;
   present();
   return {};
 }
 
-// The text rows of the last screen, plain, for the shell's screen once the
-// console has let go: the closing text or a failure stays readable above the
-// prompt, and the status lines (outside the text window) are not kept.
-std::string HostConsole::lastScreenText() const {
-  int lastUsed = 0;
-  for (int r = 1; r <= screen_.windowBottom(); ++r) {
-    if (!screen_.rowTextTrimmed(r).empty()) lastUsed = r;
-  }
-  std::string text = clearFirst_;
-  for (int r = 1; r <= lastUsed; ++r) {
-    for (const char ch : screen_.rowTextTrimmed(r)) {
-      const auto byte = static_cast<std::uint8_t>(ch);
-      if (utf8_) {
-        appendUtf8(text, byte == 0 ? U' ' : cp437ToUnicode(byte));
-      } else {
-        text += static_cast<char>(asciiGlyph(byte));
-      }
-    }
-    text += "\r\n";
-  }
-  return text;
-}
-
 void HostConsole::detach() {
-  if (!attached_) return;
-  const std::string last = lastScreenText();
-  attached_ = false;
-  restoreHeldTerminal();
-  delscreen(term_);
-  term_ = nullptr;
+  if (!view_) return;
+  view_->detach(screen_);
+  view_.reset();
   if (waitFd_ != STDIN_FILENO && waitFd_ >= 0) close(waitFd_);
   waitFd_ = -1;
-  for (std::size_t done = 0; done < last.size();) {
-    const ssize_t n = write(STDOUT_FILENO, last.data() + done, last.size() - done);
-    if (n <= 0 && errno != EINTR) break;
-    if (n > 0) done += static_cast<std::size_t>(n);
-  }
+}
+
+// The program's own place, as the kernel knows it, so no setting of the
+// environment or the working directory chooses what code is loaded.
+std::string programDirectory() {
+  char path[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return {};
+  const std::string exe(path, static_cast<std::size_t>(n));
+  return exe.substr(0, exe.rfind('/'));
 }
 
 }  // namespace
+
+std::unique_ptr<TerminalView> openTerminalView(std::string& problem) {
+  constexpr const char* kModule = "noxman-console.so";
+  const std::string dir = programDirectory();
+  std::string tried;
+  void* module = nullptr;
+  // Beside the program as it is built; where make install and the package
+  // put it, relative to the program's own directory.
+  for (const std::string& place : {dir, dir + "/" NOX_CONSOLE_MODULE_FROM_PROGRAM}) {
+    const std::string path = place + "/" + kModule;
+    module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module != nullptr) break;
+    tried = dlerror();
+  }
+  if (module == nullptr) {
+    problem = "the console module cannot be loaded: " + tried;
+    return nullptr;
+  }
+  // Never unloaded: the terminal's restore runs from atexit and signal
+  // handlers inside it.
+  const auto open = reinterpret_cast<OpenTerminalView>(dlsym(module, kOpenTerminalViewSymbol));
+  if (open == nullptr) {
+    problem = std::string("the console module has no ") + kOpenTerminalViewSymbol;
+    return nullptr;
+  }
+  return std::unique_ptr<TerminalView>(open(problem));
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 // ncurses keeps a cache of parameterised strings, built with tsearch, that

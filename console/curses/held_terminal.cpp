@@ -1,4 +1,4 @@
-#include "console/held_terminal.h"
+#include "console/curses/held_terminal.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
