@@ -80,6 +80,32 @@ void note(std::string what, double door, double baseline, double goal, std::stri
   gSummary.push_back({std::move(what), door, baseline, goal, std::move(unit)});
 }
 
+// Processor time and minor page faults of a process so far.
+struct Spent {
+  double cpuUs = 0;
+  double faults = 0;
+};
+
+// Nanoseconds the process has run on a processor.
+double cpuNs(pid_t pid) {
+  std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+  double ns = -1;
+  schedstat >> ns;
+  return ns;
+}
+
+Spent spentBy(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  std::getline(stat, text);
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  // After the name: state, ppid, pgrp, session, tty, tpgid, flags, minflt.
+  for (int i = 0; i < 8 && fields >> field; ++i) {
+  }
+  return {cpuNs(pid) / 1000, std::atof(field.c_str())};
+}
+
 // --- start-up --------------------------------------------------------------
 
 // A program started the way a BBS starts a door: a fresh pseudo-terminal as
@@ -139,6 +165,7 @@ class Started {
     return usSince(start_);
   }
   const std::string& received() const { return received_; }
+  pid_t pid() const { return pid_; }
   // Hangs up and waits for the end, as a BBS whose caller has gone.
   void hangUp() {
     ::close(master_);
@@ -169,25 +196,36 @@ void startUp(const Programs& p, const nox::testing::TempDir& dir, int rounds) {
     first.hangUp();
   }
   const std::string screenFile = writeFile(dir.path() / "first-screen.bin", screen);
-  std::vector<double> doorUs, cUs;
+  std::vector<double> doorUs, cUs, doorCpu, cCpu, doorFaults, cFaults;
   for (int i = 0; i < rounds; ++i) {
     {
       Started door(p.door, {cfg}, dir.path());
       doorUs.push_back(
           door.until([](const std::string& got) { return got.ends_with(kPauseMarker); }));
+      const Spent spent = spentBy(door.pid());
+      doorCpu.push_back(spent.cpuUs);
+      doorFaults.push_back(spent.faults);
       door.hangUp();
     }
     {
       Started writer(p.baseline, {"screen", screenFile}, dir.path());
       cUs.push_back(
           writer.until([&](const std::string& got) { return got.size() >= screen.size(); }));
+      const Spent spent = spentBy(writer.pid());
+      cCpu.push_back(spent.cpuUs);
+      cFaults.push_back(spent.faults);
       writer.hangUp();
     }
   }
-  const double d = nox::bench::median(doorUs), c = nox::bench::median(cUs);
+  using nox::bench::median;
+  const double d = median(doorUs), c = median(cUs);
   std::printf("start-up to the first screen (%zu bytes), %d rounds interleaved, median\n",
               screen.size(), rounds);
   std::printf("  door %8.0f us   C writer %8.0f us   ratio %5.2f\n", d, c, d / c);
+  std::printf(
+      "  of which on a processor: door %6.0f us, %4.0f page faults;"
+      "  C writer %6.0f us, %4.0f page faults\n",
+      median(doorCpu), median(doorFaults), median(cCpu), median(cFaults));
   note("start-up to the first screen", d, c, 1.5, "us");
 }
 
@@ -335,14 +373,6 @@ void callsPerKey(Doors doors, int keys) {
 }
 
 // --- processor time per key ------------------------------------------------
-
-// Nanoseconds the process has run on a processor.
-double cpuNs(pid_t pid) {
-  std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
-  double ns = -1;
-  schedstat >> ns;
-  return ns;
-}
 
 // What the door sends for one key at the main menu: the echo and the menu again.
 std::string menuReply(PtyDoor& door) {

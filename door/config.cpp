@@ -88,11 +88,14 @@ void readConfiguration(DoorState& s) {
 }
 
 void readBoardType(DoorState& s) {
-  if (!fileExists("BOARD.TXT")) {
+  // Its letter case is looked for once: on a Unix board the file is mostly
+  // board.txt, which the DOS name finds only by a scan of the directory.
+  const std::string board = resolvePath("BOARD.TXT");
+  if (!fileExists(board)) {
     setBoardType(s, "WILDCAT");
     return;
   }
-  const std::vector<std::string> lines = readLines("BOARD.TXT");
+  const std::vector<std::string> lines = readLines(board);
   setBoardType(s, lines.empty() ? std::string() : upperCase(lines.front()));
 }
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 #include "base/door_failure.h"
@@ -81,11 +82,15 @@ std::string readUpTo(const std::string& given, std::size_t limit) {
 std::string resolvePath(const std::string& path) {
   if (path.empty() || pathPresent(path)) return path;
   const fs::path given(path);
+  const fs::path relative = given.relative_path();
   std::string built = given.has_root_directory() ? "/" : "";
-  for (const fs::path& part : given.relative_path()) {
-    const std::string name = part.string();
+  for (auto part = relative.begin(); part != relative.end(); ++part) {
+    const std::string name = part->string();
     const std::string exact = joined(built, name);
-    if (name.empty() || name == "." || name == ".." || pathPresent(exact)) {
+    // A single name was just looked for as it stands.
+    const bool looked = part == relative.begin() && std::next(part) == relative.end() &&
+                        !given.has_root_directory();
+    if (name.empty() || name == "." || name == ".." || (!looked && pathPresent(exact))) {
       built = exact;
       continue;
     }
