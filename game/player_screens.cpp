@@ -47,11 +47,6 @@ void loadPlayerFile(Game& g) {
   keep(g, g.playerFile.load(g.session.state.userName));
 }
 
-void monthRollover(Game& g) {
-  if (auto fresh = g.playerFile.rollOver(g.table, g.session.state.userName))
-    keep(g, std::move(*fresh));
-}
-
 void refuseOncePerDay(Session& t) {
   drawRows(t, kOncePerDayScreen);
   endVisit(t, exitOncePerDay);

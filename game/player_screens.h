@@ -9,9 +9,8 @@ namespace nox {
 
 // The table and the caller found in it, at start-up.
 void loadPlayerFile(Game& g);
-// The first visit of a month crowns last month's champion and loads afresh.
-void monthRollover(Game& g);
-// Admits the caller, or ends the visit with the no-room or once-a-day screen;
+// Admits the caller (the first visit of a month crowns last month's
+// champion first, in the same write), or ends the visit with the no-room or once-a-day screen;
 // a player beaten last time starts again after a screen and a pause.
 void admitPlayer(Game& g);
 // The once-a-day screen, then the visit ends with exitOncePerDay.

@@ -62,7 +62,6 @@ void sendWhiteAt(Session& s, int column, std::string_view text) {
 
 void titleSequence(Game& g) {
   titleScreens(g.session);
-  monthRollover(g);
   admitPlayer(g);
   showStatistics(g);
   playFrom(g, Step::mainMenu);

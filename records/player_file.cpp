@@ -56,33 +56,35 @@ LoadedTable PlayerFile::load(std::string_view userName) {
   return loaded;
 }
 
-std::optional<LoadedTable> PlayerFile::rollOver(const PlayerTable& loaded,
-                                                std::string_view userName) {
-  const std::string today = clock_.dateText();
-  if (!championshipDue(loaded.slot(1).lastPlayed, today)) return std::nullopt;
-  {
-    // Another node may have crowned the champion since this visit loaded the
-    // file; it must not happen twice, or this month's first players are lost.
-    const FileLock lock = this->lock(LockUse::write);
-    const PlayerTable current = readUnder(LockUse::write);
-    if (championshipDue(current.slot(1).lastPlayed, today)) {
-      replaceFile(path_, {recordLine(crownedChampion(current, today))});
-    }
-  }
-  return load(userName);
-}
-
 // A caller who entered on another node today meets the once-a-day rule here,
-// since the file is read again under the lock.
+// since the file is read again under the lock. The month is looked at under
+// the same hold: another node may have crowned the champion since this
+// visit loaded the file, and it must not happen twice, or this month's
+// first players are lost.
 AdmissionResult PlayerFile::enter(std::string_view userName) {
   const FileLock lock = this->lock(LockUse::write);
   const std::string today = clock_.dateText();
   AdmissionResult entered{Admission::admitted, readUnder(LockUse::write), {}};
   PlayerTable& table = entered.table;
   CurrentPlayer& player = entered.player;
+  // The file as a visit that saves nothing leaves it: as it stands now
+  // (repaired if the read had to repair it), or with the new month begun.
+  std::optional<std::string> before;
+  if (championshipDue(table.slot(1).lastPlayed, today)) {
+    before = recordLine(crownedChampion(table, today)) + "\r\n";
+    table = readPlayerText(*before).table;
+  }
+  // The new month is written even when no row goes in with it.
+  const auto writeNewMonth = [&] {
+    if (before) replaceFile(path_, playerFileLines(table));
+  };
   player = findCaller(table, userName, today);
-  if (!player.name.empty()) return entered;
+  if (!player.name.empty()) {
+    writeNewMonth();
+    return entered;
+  }
   if (table.tableFull || table.lastSlot >= kPlayerSlots) {
+    writeNewMonth();
     entered.admission = Admission::noRoom;
     return entered;
   }
@@ -91,13 +93,15 @@ AdmissionResult PlayerFile::enter(std::string_view userName) {
   player.score = kStartingScore;
   // A caller without a usable name plays as a guest: a row with an empty
   // name would be taken for an empty slot and never found again.
-  if (player.name.empty()) return entered;
+  if (player.name.empty()) {
+    writeNewMonth();
+    return entered;
+  }
   player.slot = ++table.lastSlot;
   table.slot(player.slot) = {player.name, today, kStartingScore};
-  // As it stands now, repaired if the read had to repair it.
-  std::string before = readAll(path_);
+  if (!before) before = readAll(path_);
   replaceFile(path_, playerFileLines(table));
-  reserved_ = ReservedRow{table.slot(player.slot), std::move(before), readAll(path_)};
+  reserved_ = ReservedRow{table.slot(player.slot), std::move(*before), readAll(path_)};
   return entered;
 }
 

@@ -51,14 +51,11 @@ class PlayerFile {
   // The table, with the caller found in it.
   LoadedTable load(std::string_view userName);
 
-  // A new month, unless another node began it since loaded was read: the
-  // leader is crowned, every player dropped, and the table is loaded afresh.
-  // Nothing when the month goes on.
-  std::optional<LoadedTable> rollOver(const PlayerTable& loaded, std::string_view userName);
-
-  // The rules, on the file read again under the lock. A new caller's row is
-  // written at once, so the last free row goes to one caller only; it is
-  // reserved until save or releaseReservedRow.
+  // The rules, on the file read again under the lock. The first visit of a
+  // new month (unless another node began it first) crowns the leader and
+  // drops every player. A new caller's row is written at once, with the new
+  // month in the same write, so the last free row goes to one caller only;
+  // it is reserved until save or releaseReservedRow.
   AdmissionResult admit(std::string_view userName, PlayLimit limit);
 
   // Writes the visit's row into the file as it stands now, ranked, and,

@@ -78,7 +78,10 @@ std::vector<PlayerRecord> parsePlayerRecords(std::string_view text, int maxRecor
 }
 
 PlayerFileRead readPlayerFile(const std::string& path) {
-  const std::string bytes = readAll(path);
+  return readPlayerText(readAll(path));
+}
+
+PlayerFileRead readPlayerText(std::string_view bytes) {
   const std::string_view text = beforeEndOfText(bytes);
   PlayerFileRead read;
   std::vector<PlayerRecord> records;

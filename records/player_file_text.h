@@ -50,6 +50,8 @@ struct PlayerFileRead {
 // next 50 the players; names are made safe. Missing file 53; 62 when not
 // even the champion's line is whole.
 PlayerFileRead readPlayerFile(const std::string& path);
+// The same from the file's bytes.
+PlayerFileRead readPlayerText(std::string_view bytes);
 
 // One row as the file holds it: three quoted fields and commas.
 std::string recordLine(const PlayerEntry& entry);

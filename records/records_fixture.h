@@ -58,9 +58,6 @@ struct VisitRecords {
     player = std::move(loaded.player);
   }
   void load() { keep(file.load(userName)); }
-  void rollOver() {
-    if (auto fresh = file.rollOver(table, userName)) keep(std::move(*fresh));
-  }
   Admission admit() {
     AdmissionResult result = file.admit(userName, limit);
     keep({std::move(result.table), std::move(result.player)});
