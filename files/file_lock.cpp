@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -53,17 +54,30 @@ std::string processText(long pid) {
 // A line of /proc/locks, "1: FLOCK  ADVISORY  WRITE 123 fd:01:4567 0 EOF",
 // names a holder of a lock on the inode; a waiter's line has "->" after the
 // number.
-long holderOnLine(const std::string& line, const struct stat& locked) {
+long holderOnLine(const std::string& line, dev_t device, ino_t inode) {
   std::istringstream in(line);
   std::string number, kind, mode, access, where;
   long pid = 0;
   if (!(in >> number >> kind) || kind == "->" || !(in >> mode >> access >> pid >> where)) return 0;
   unsigned deviceMajor = 0, deviceMinor = 0;
-  unsigned long long inode = 0;
-  if (std::sscanf(where.c_str(), "%x:%x:%llu", &deviceMajor, &deviceMinor, &inode) != 3) return 0;
-  const bool same = deviceMajor == major(locked.st_dev) && deviceMinor == minor(locked.st_dev) &&
-                    inode == static_cast<unsigned long long>(locked.st_ino);
+  unsigned long long lineInode = 0;
+  if (std::sscanf(where.c_str(), "%x:%x:%llu", &deviceMajor, &deviceMinor, &lineInode) != 3) {
+    return 0;
+  }
+  const bool same = deviceMajor == major(device) && deviceMinor == minor(device) &&
+                    lineInode == static_cast<unsigned long long>(inode);
   return same ? pid : 0;
+}
+
+// The kernel hands /proc/locks out a page at a time and takes up the next
+// read where the count of lines says: a lock taken or dropped before that
+// seam shifts what follows, and a line there shows twice or not at all. A
+// holder keeps its lock all the while, so it is in the other passes.
+constexpr int kLocksPasses = 3;
+
+std::string locksText() {
+  std::ifstream locks("/proc/locks");
+  return std::string(std::istreambuf_iterator<char>(locks), {});
 }
 
 }  // namespace
@@ -113,18 +127,27 @@ FileLock::~FileLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+std::vector<long> holdersInPasses(std::span<const std::string> passes, dev_t device, ino_t inode) {
+  std::vector<long> holders;
+  for (const std::string& pass : passes) {
+    std::istringstream lines(pass);
+    for (std::string line; std::getline(lines, line);) {
+      const long pid = holderOnLine(line, device, inode);
+      if (pid > 0 && pid != ::getpid() && std::ranges::count(holders, pid) == 0) {
+        holders.push_back(pid);
+      }
+    }
+  }
+  return holders;
+}
+
 std::string lockHolders(const std::string& guardedPath) {
   struct stat locked {};
   std::string holders;
   if (::stat(directoryToLock(guardedPath).c_str(), &locked) == 0) {
-    // Read while other processes lock and unlock, the file can show a line
-    // twice: each holder is named once.
-    std::vector<long> named;
-    std::ifstream locks("/proc/locks");
-    for (std::string line; std::getline(locks, line);) {
-      const long pid = holderOnLine(line, locked);
-      if (pid <= 0 || pid == ::getpid() || std::ranges::count(named, pid) != 0) continue;
-      named.push_back(pid);
+    std::vector<std::string> passes;
+    for (int pass = 0; pass < kLocksPasses; ++pass) passes.push_back(locksText());
+    for (const long pid : holdersInPasses(passes, locked.st_dev, locked.st_ino)) {
       if (!holders.empty()) holders += ", ";
       holders += processText(pid);
     }

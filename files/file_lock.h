@@ -5,9 +5,13 @@
 // created, so none can be planted or missing, and a directory the door may
 // not write still locks. The system drops it when the process dies, so a
 // node killed in the middle of a save never blocks the others.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "base/clock.h"
 
@@ -54,5 +58,10 @@ class FileLock {
 // 123 (noxman)", several joined by ", "; "a process this door cannot see"
 // when none is found (another host on a network file system, no /proc).
 std::string lockHolders(const std::string& guardedPath);
+
+// The processes other than this one that passes over the text of
+// /proc/locks name as holders of a lock on the inode: each once, in the
+// order first named.
+std::vector<long> holdersInPasses(std::span<const std::string> passes, dev_t device, ino_t inode);
 
 }  // namespace nox

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -134,6 +135,40 @@ TEST_F(FileLockTest, AWaitPastItsEndStillTriesOnce) {
   EXPECT_FALSE(FileLock("nox.dat", LockUse::write, patientWait(clock, 2000)).held());
   EXPECT_GE(clock.nowMs - start, 2000);
   EXPECT_LE(clock.nowMs - start, 2040);
+}
+
+// /proc/locks read while other processes lock and unlock: a holder's line
+// may be missing from a pass or stand in it twice.
+TEST(HoldersInPasses, EveryHolderAnyPassNamesOnce) {
+  const dev_t device = makedev(0xfd, 0x01);
+  const ino_t inode = 4567;
+  const auto held = [](long pid, const char* where) {
+    return "1: FLOCK  ADVISORY  WRITE " + std::to_string(pid) + " " + where + " 0 EOF\n";
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> passes;
+    std::vector<long> holders;
+  };
+  const Case cases[] = {
+      {"missing from the first pass", {"", held(123, "fd:01:4567")}, {123}},
+      {"twice in one pass, again in the next",
+       {held(123, "fd:01:4567") + held(123, "fd:01:4567"), held(123, "fd:01:4567")},
+       {123}},
+      {"two holders, each in a pass of its own",
+       {held(456, "fd:01:4567"), held(123, "fd:01:4567") + held(456, "fd:01:4567")},
+       {456, 123}},
+      {"a waiter holds nothing",
+       {"2: -> FLOCK  ADVISORY  WRITE 789 fd:01:4567 0 EOF\n" + held(123, "fd:01:4567")},
+       {123}},
+      {"another inode, another device", {held(123, "fd:01:4568") + held(124, "fe:01:4567")}, {}},
+      {"this process", {held(::getpid(), "fd:01:4567")}, {}},
+      {"lines cut short or not of a lock", {"1: FLOCK  ADVISORY  WRITE 123\n\nnone\n"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(holdersInPasses(c.passes, device, inode), c.holders);
+  }
 }
 
 }  // namespace
