@@ -294,7 +294,9 @@ TEST_P(StdLineTest, LineThatTakesNothingCountsAsHungUp) {
   // A full pseudo-terminal frees room in the background, whenever the
   // kernel gets to it: after the fake clock has jumped the limit, that room
   // is progress and the count starts again. Stopped, it takes nothing.
-  if (::isatty(line_.doorOut)) ASSERT_EQ(::tcflow(line_.doorOut, TCOOFF), 0);
+  if (::isatty(line_.doorOut)) {
+    ASSERT_EQ(::tcflow(line_.doorOut, TCOOFF), 0);
+  }
   const std::int64_t start = clock_.nowMs;
   serial_->serialSend(std::string(1 << 20, 'x'));  // far beyond any kernel buffer
   EXPECT_EQ(serial_->serialCarrierLost(), 1);
