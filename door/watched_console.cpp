@@ -76,9 +76,7 @@ bool WatchedConsole::takeSysopEvent() {
 void WatchedConsole::present() {
   inner_.present();
   if (wanted_) openSocket();
-  if (listening_.fd < 0) return;
-  lookDue_ = true;
-  if (watchers_.empty()) return;
+  if (listening_.fd < 0 || watchers_.empty()) return;
   const std::uint64_t version = screen().version();
   std::string frame;  // made once for every watcher that is due one
   for (const auto& w : watchers_) {
@@ -142,9 +140,11 @@ void WatchedConsole::openSocket() {
   }
 }
 
+// Only a wait can have brought a watcher or its bytes: with nobody
+// watching, a pass of the door costs one look per wait and no more.
 void WatchedConsole::lookIfDue() {
-  if (!lookDue_ || epollFd_ < 0) return;
-  lookDue_ = false;
+  if (epollFd_ < 0 || clock_.waitsBegun() == lookedAfterWait_) return;
+  lookedAfterWait_ = clock_.waitsBegun();
   std::array<epoll_event, kMostWatchers + 1> ready{};
   const int n = ::epoll_wait(epollFd_, ready.data(), static_cast<int>(ready.size()), 0);
   for (int i = 0; i < n; ++i) {
@@ -291,7 +291,6 @@ void WatchedConsole::stopServing() {
   closeQuietly(epollFd_);
   closeQuietly(doorDirectory_);
   wanted_ = false;
-  lookDue_ = false;
 }
 
 void WatchedConsole::tell(const std::string& text) const {

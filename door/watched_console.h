@@ -92,7 +92,7 @@ class WatchedConsole final : public Console {
   std::string path_;
   Hooks hooks_;
   bool wanted_ = false;   // serve() was called; the socket comes at present()
-  bool lookDue_ = false;  // the door has waited since the last look
+  std::uint64_t lookedAfterWait_ = 0;  // the clock's waitsBegun() at the last look
   ListeningSocket listening_;
   int epollFd_ = -1;
   int doorDirectory_ = -1;

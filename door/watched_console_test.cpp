@@ -77,11 +77,16 @@ class WatchedConsoleTest : public ::testing::Test {
                            [this](int n) { counts.push_back(n); }});
     console.present();
   }
-  // A watcher the door has taken in: it looks after its next wait.
+  // The door is about to wait, and waits: it looks at the watchers after.
+  void waits() {
+    console.present();
+    clock.waitForInput({}, 1);
+  }
+  // A watcher the door has taken in at its next pass.
   std::unique_ptr<Watcher> attach() {
     auto w = std::make_unique<Watcher>();
     EXPECT_TRUE(w->connected());
-    console.present();
+    waits();
     console.readKey();
     return w;
   }
@@ -180,7 +185,7 @@ TEST_F(WatchedConsoleTest, AWatchersKeysAreLocalKeysAndItsF10TheSysops) {
   w->say(WatchKind::key, "y");
   w->say(WatchKind::key, std::string("\0H", 2));
   w->say(WatchKind::recall);
-  console.present();  // the door waits; the watcher's keys wake it
+  waits();
   EXPECT_TRUE(console.takeSysopEvent());
   EXPECT_TRUE(toldOf("pressed F10: the caller goes back to the BBS"));
   EXPECT_FALSE(console.takeSysopEvent());
@@ -200,7 +205,7 @@ TEST_F(WatchedConsoleTest, AWatcherThatSaysAnythingElseIsLetGo) {
     told.clear();
     auto w = attach();
     w->sayRaw(saying);
-    console.present();
+    waits();
     EXPECT_EQ(console.readKey(), "");
     EXPECT_FALSE(console.takeSysopEvent());
     EXPECT_TRUE(toldOf("let go: it spoke no watch protocol; 0 watching")) << saying;
@@ -215,7 +220,7 @@ TEST_F(WatchedConsoleTest, ALeavingWatcherIsToldInTheLogAndTheCount) {
   auto second = attach();
   EXPECT_EQ(console.watchers(), 2);
   first->leave();
-  console.present();
+  waits();
   console.readKey();
   EXPECT_EQ(console.watchers(), 1);
   EXPECT_TRUE(toldOf("detached; 1 watching"));
