@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -59,7 +60,12 @@ void sleepFor(std::int64_t ms) {
 
 }  // namespace
 
+bool SystemClock::mayBeReady(int fd) const {
+  return std::find(quiet_.begin(), quiet_.end(), fd) == quiet_.end();
+}
+
 void SystemClock::block(const WaitFor& what, std::int64_t timeoutMs) {
+  quiet_.clear();
   if (what.writable < 0 && !what.hangUp && what.readable.empty()) {
     return sleepFor(timeoutMs > 0 ? timeoutMs : 0);
   }
@@ -77,6 +83,12 @@ void SystemClock::block(const WaitFor& what, std::int64_t timeoutMs) {
     const std::int64_t left = deadline - monotonicMs();
     const int waitMs = left > 0 ? static_cast<int>(left < 86'400'000 ? left : 86'400'000) : 0;
     const int rc = ::poll(polled.data(), polled.size(), waitMs);
+    if (rc >= 0) {
+      quiet_.clear();
+      for (const pollfd& p : polled) {
+        if (p.revents == 0) quiet_.push_back(p.fd);
+      }
+    }
     if (rc > 0 || (rc < 0 && errno != EINTR)) return;
     if (rc < 0 && what.hangUp && hangupSignalled()) return;
     if (monotonicMs() >= deadline) return;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace nox {
 
@@ -38,6 +39,12 @@ class Clock {
   // Waits begun so far: what was learnt of a descriptor before a wait may no
   // longer hold after it, since the wait may have ended for it.
   std::uint64_t waitsBegun() const { return waitsBegun_; }
+  // False when the last wait watched fd and ended with nothing there, so
+  // a look at it now would find nothing; true when it may have something.
+  virtual bool mayBeReady(int fd) const {
+    (void)fd;
+    return true;
+  }
 
  protected:
   virtual void block(const WaitFor& what, std::int64_t timeoutMs) = 0;
@@ -52,9 +59,13 @@ class SystemClock final : public Clock {
   std::string timeText() override;
   long secondsSinceMidnight() override;
   std::int64_t monotonicMs() override;
+  bool mayBeReady(int fd) const override;
 
  protected:
   void block(const WaitFor& what, std::int64_t timeoutMs) override;
+
+ private:
+  std::vector<int> quiet_;  // watched by the last wait, and nothing there when it ended
 };
 
 }  // namespace nox

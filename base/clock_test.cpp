@@ -92,5 +92,26 @@ TEST_F(WaitTest, AHangUpEndsEveryWaitButAPause) {
   EXPECT_GE(waitedMs({.hangUp = false}, 120), 120);
 }
 
+// What a wait found there: a descriptor it watched and found quiet has
+// nothing; one with bytes, or one it did not watch, may have.
+TEST_F(WaitTest, TellsWhichDescriptorsTheLastWaitFoundQuiet) {
+  int other[2];
+  ASSERT_EQ(::pipe(other), 0);
+  const int both[2] = {pipe_[0], other[0]};
+  clock_.wait({.readable = both}, 0);
+  EXPECT_FALSE(clock_.mayBeReady(pipe_[0]));
+  EXPECT_FALSE(clock_.mayBeReady(other[0]));
+  EXPECT_TRUE(clock_.mayBeReady(pipe_[1])) << "not watched";
+
+  ASSERT_EQ(::write(other[1], "k", 1), 1);
+  clock_.wait({.readable = both}, 30'000);
+  EXPECT_FALSE(clock_.mayBeReady(pipe_[0]));
+  EXPECT_TRUE(clock_.mayBeReady(other[0]));
+
+  clock_.wait({.hangUp = false}, 1);  // a pause watches nothing
+  EXPECT_TRUE(clock_.mayBeReady(pipe_[0]));
+  for (int fd : other) ::close(fd);
+}
+
 }  // namespace
 }  // namespace nox

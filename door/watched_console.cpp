@@ -140,11 +140,13 @@ void WatchedConsole::openSocket() {
   }
 }
 
-// Only a wait can have brought a watcher or its bytes: with nobody
-// watching, a pass of the door costs one look per wait and no more.
+// Only a wait can have brought a watcher or its bytes, and the wait tells
+// when it found none: with nobody watching, the door asks nothing more of
+// the system than it did before.
 void WatchedConsole::lookIfDue() {
   if (epollFd_ < 0 || clock_.waitsBegun() == lookedAfterWait_) return;
   lookedAfterWait_ = clock_.waitsBegun();
+  if (!clock_.mayBeReady(epollFd_)) return;
   std::array<epoll_event, kMostWatchers + 1> ready{};
   const int n = ::epoll_wait(epollFd_, ready.data(), static_cast<int>(ready.size()), 0);
   for (int i = 0; i < n; ++i) {
