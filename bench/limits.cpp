@@ -23,7 +23,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/busy_cores.h"
 #include "bench/door_on_pty.h"
 #include "bench/figures.h"
 
@@ -436,31 +436,6 @@ double echoUs(PtyDoor& line, char key, const char* settle) {
   return us;
 }
 
-// One spinning process per core while it lives.
-class BusyCores {
- public:
-  BusyCores() {
-    const long cores = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
-    for (long i = 0; i < cores; ++i) {
-      const pid_t pid = ::fork();
-      if (pid == 0) {
-        std::atomic<unsigned long> spins{0};
-        for (;;) spins.fetch_add(1, std::memory_order_relaxed);
-      }
-      if (pid > 0) spinners_.push_back(pid);
-    }
-  }
-  ~BusyCores() {
-    for (pid_t pid : spinners_) ::kill(pid, SIGKILL);
-    for (pid_t pid : spinners_) ::waitpid(pid, nullptr, 0);
-  }
-  BusyCores(const BusyCores&) = delete;
-  BusyCores& operator=(const BusyCores&) = delete;
-
- private:
-  std::vector<pid_t> spinners_;
-};
-
 void echoLatency(Doors doors, PtyDoor& echo, int rounds, const char* phase) {
   std::vector<double> menuUs, wagerUs, echoUsAll;
   for (int i = 0; i < rounds; ++i) {
@@ -634,7 +609,7 @@ int measure(int argc, char** argv) {
   cpuPerKey(p, menu, menuDir, 1000);
   echoLatency({menu, wager}, echo, 300, "quiet");
   {
-    BusyCores busy;
+    nox::bench::BusyCores busy;
     echoLatency({menu, wager}, echo, 300, "every core busy");
   }
   residentOverTurns(menu, turns);
