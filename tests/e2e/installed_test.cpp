@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -80,12 +81,14 @@ TEST_F(Installed, EveryFileLandsUnderThePrefix) {
     for (const std::string& named : p.named) {
       EXPECT_NE(text.output.find(named), std::string::npos) << p.page << " lacks " << named;
     }
-    EXPECT_EQ(text.output.find('@'), std::string::npos) << p.page << " has a placeholder left";
+    EXPECT_FALSE(std::regex_search(text.output, std::regex("@[A-Za-z_]+@")))
+        << p.page << " has a placeholder left";
   }
   // Synchronet's installer runs the wrapper of this install.
   const std::string installer = bytesOf(prefix_ / "share/noxman/install-xtrn.ini");
-  EXPECT_NE(installer.find("\ncmd = " + (prefix_ / "bin/noxman-node").string() + " . %#\n"),
-            std::string::npos)
+  EXPECT_NE(
+      installer.find("\ncmd = " + (prefix_ / "bin/noxman-node").string() + " --dropfile=%f . %#\n"),
+      std::string::npos)
       << installer;
   EXPECT_EQ(installer.find('@'), std::string::npos) << installer;
 }
