@@ -100,14 +100,15 @@ TEST(CheckTest, EachSetUpGivesItsFindingsAndWritesNothing) {
        {{"Nox.cfg", ""}},
        "Nox.cfg",
        1,
-       {"FAIL  configuration: error 53 (file not found): open for reading \"Nox.cfg\": No such "
+       {"FAIL  configuration: error 53 (file not found): open for reading \"%/Nox.cfg\": No such "
         "file or directory",
         "1 failure, 0 warnings"}},
       {"eight configuration lines",
        {{"Nox.cfg", "A\r\nB\r\nC\r\nD\r\nE\r\nF\r\nG\r\nH\r\n"}},
        "Nox.cfg",
        1,
-       {"FAIL  configuration: error 62 (input past end of file): read 9 lines of \"Nox.cfg\": the "
+       {"FAIL  configuration: error 62 (input past end of file): read 9 lines of \"%/Nox.cfg\": "
+        "the "
         "file has 8 lines"}},
       {"drop file not written yet",
        {{"DOOR.SYS", ""}},
@@ -145,7 +146,7 @@ TEST(CheckTest, EachSetUpGivesItsFindingsAndWritesNothing) {
        "Nox.cfg",
        1,
        {"FAIL  drop file as DOOR.SYS: error 62 (input past end of file): read line 10 of "
-        "\"DOOR.SYS\": the file has 2 lines"}},
+        "\"%/DOOR.SYS\": the file has 2 lines"}},
       {"unknown BBS type",
        {{"board.txt", "PCBOARD\r\n"}},
        "Nox.cfg",
@@ -168,13 +169,13 @@ TEST(CheckTest, EachSetUpGivesItsFindingsAndWritesNothing) {
        {{"nox.dat", ""}},
        "Nox.cfg",
        1,
-       {"FAIL  nox.dat: error 53 (file not found): open for reading \"nox.dat\": No such file or "
+       {"FAIL  nox.dat: error 53 (file not found): open for reading \"%/nox.dat\": No such file or "
         "directory"}},
       {"no instructions",
        {{"nox.txt", ""}},
        "Nox.cfg",
        1,
-       {"FAIL  nox.txt: error 53 (file not found): open for reading \"nox.txt\": No such file or "
+       {"FAIL  nox.txt: error 53 (file not found): open for reading \"%/nox.txt\": No such file or "
         "directory - choosing the instructions would end the visit"}},
       {"bulletins in a missing directory",
        {{"Nox.cfg", config("DOOR.SYS", "bull")}},
@@ -182,7 +183,7 @@ TEST(CheckTest, EachSetUpGivesItsFindingsAndWritesNothing) {
        1,
        {"FAIL  colour bulletin \"%/bull/color.ans\": cannot be written - error 76 (path not "
         "found): "
-        "create a temporary file beside \"bull/color.ans\": No such file or directory"}},
+        "create a temporary file beside \"%/bull/color.ans\": No such file or directory"}},
       {"another BBS type's door directory",
        {{"board.txt", "QBBS\r\n"},
         {"Nox.cfg", config("DORINFO2.DEF")},
@@ -275,7 +276,8 @@ TEST(CheckTest, AReadOnlyPlayerFileFailsWhoeverRunsTheCheck) {
   EXPECT_EQ(checkSetUp("Nox.cfg", clock, out), 1);
   const std::string line = "FAIL  player file \"" + fs::current_path().string() +
                            "/nox.dat\": cannot be written - error 70 (permission denied): "
-                           "replace \"nox.dat\": the file is read-only\n";
+                           "replace \"" +
+                           fs::current_path().string() + "/nox.dat\": the file is read-only\n";
   EXPECT_NE(out.str().find(line), std::string::npos) << out.str();
 }
 

@@ -22,8 +22,7 @@ int wholeValue(std::string_view text) {
 std::vector<std::string> linesAtLeast(const std::string& path, std::size_t count) {
   std::vector<std::string> lines = readLines(path);
   if (lines.size() < count) {
-    throw DoorFailure(kInputPastEnd, resolvePath(path),
-                      "read " + std::to_string(count) + " lines of",
+    throw DoorFailure(kInputPastEnd, wholePath(path), "read " + std::to_string(count) + " lines of",
                       "the file has " + std::to_string(lines.size()) + " lines");
   }
   return lines;
@@ -38,7 +37,8 @@ std::string dropFilePathOf(const DoorState& s, const std::string& line4) {
   if (!s.dropFileOption.empty()) return s.dropFileOption;
   if (line4.find(kNodeMark) == std::string::npos) return line4;
   if (s.nodeOption.empty()) {
-    throw DoorFailure(kBadFileName, s.configPath, "take the drop file's path from line 4 of",
+    throw DoorFailure(kBadFileName, wholePath(s.configPath),
+                      "take the drop file's path from line 4 of",
                       "it holds {node}, and no --node says which node this is");
   }
   std::string path = line4;

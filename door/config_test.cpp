@@ -116,7 +116,7 @@ TEST_F(ConfigTest, NodeMarkWithoutANodeIsABadFileNameThatSaysSo) {
   DoorState s = stateFor("Nox.cfg");
   const DoorFailure failure = testing::failureFrom([&] { readConfiguration(s); });
   EXPECT_EQ(failure.errorNumber, 64);
-  EXPECT_EQ(failure.path, s.configPath);
+  EXPECT_EQ(failure.path, (dir.path() / "Nox.cfg").string()) << "as the file is named";
   EXPECT_NE(failure.operation.find("line 4"), std::string::npos) << failure.operation;
   EXPECT_NE(failure.systemText.find("--node"), std::string::npos) << failure.systemText;
 }

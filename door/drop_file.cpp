@@ -38,7 +38,7 @@ class DropLines {
  public:
   DropLines(const std::string& path, std::size_t nameLine) : lines_(readLines(path)) {
     if (lines_.size() < nameLine) {
-      throw DoorFailure(kInputPastEnd, resolvePath(path),
+      throw DoorFailure(kInputPastEnd, wholePath(path),
                         "read line " + std::to_string(nameLine) + " of",
                         "the file has " + std::to_string(lines_.size()) + " lines");
     }
@@ -164,7 +164,7 @@ DropFacts readDoor32(const std::string& path) {
 DropFacts readPcboard(const std::string& path) {
   const std::string record = readBytes(path, kPcboardRecordSize);
   if (record.size() < kPcboardRecordSize) {
-    throw DoorFailure(kInputPastEnd, path, "read the 128-byte record of",
+    throw DoorFailure(kInputPastEnd, wholePath(path), "read the 128-byte record of",
                       "the file has " + std::to_string(record.size()) + " bytes");
   }
   const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(record[at]); };

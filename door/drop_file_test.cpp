@@ -236,7 +236,7 @@ TEST_F(DropFileTest, TextFileEndingBeforeTheNameLineIsInputPastEnd) {
         read(c.bbsType, c.fileName, bytes);
       } catch (const DoorFailure& failure) {
         number = failure.errorNumber;
-        EXPECT_EQ(failure.path, c.fileName);
+        EXPECT_EQ(failure.path, (std::filesystem::current_path() / c.fileName).string());
       }
       EXPECT_EQ(number, kInputPastEnd) << c.fileName << ::testing::PrintToString(bytes);
     }

@@ -148,7 +148,7 @@ struct FailureCase {
   int (*command)(const MaintenanceCall&);
   std::vector<std::string> args;
   int status;
-  std::string message;  // a part of what standard error says
+  std::string message;  // a part of what standard error says; % stands for the door directory
 };
 
 TEST_F(MaintenanceTest, EveryFailureSaysWhyAndWritesNothing) {
@@ -209,21 +209,20 @@ TEST_F(MaintenanceTest, EveryFailureSaysWhyAndWritesNothing) {
        printScores,
        {"node9/Nox.cfg"},
        kMaintenanceFailed,
-       "error 76 (path not found): open for reading \"node9/Nox.cfg\""},
+       "error 76 (path not found): open for reading \"%/node9/Nox.cfg\""},
       {"no player file",
        [](const testing::TempDir&) { fs::remove("nox.dat"); },
        removePlayer,
        {"Cy"},
        kMaintenanceFailed,
-       "error 53 (file not found): open for reading \"nox.dat\""},
+       "error 53 (file not found): open for reading \"%/nox.dat\""},
       {"bulletin directory gone",
        [](const testing::TempDir&) { fs::remove("text"); },
        removePlayer,
        {"Cy"},
        kMaintenanceFailed,
-       "error 76 (path not found): create a temporary file beside \"text/noxc.ans\": No such file "
-       "or "
-       "directory; nothing was changed"},
+       "error 76 (path not found): create a temporary file beside \"%/text/noxc.ans\": No such "
+       "file or directory; nothing was changed"},
       {"bulletin path is a directory",
        [](const testing::TempDir&) { fs::create_directory("text/noxm.asc"); },
        rewriteBulletins,
@@ -242,7 +241,11 @@ TEST_F(MaintenanceTest, EveryFailureSaysWhyAndWritesNothing) {
     const auto before = filesIn(dir.path());
     const Ran r = run(c.command, c.args);
     EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+    std::string message = c.message;
+    if (const std::size_t at = message.find('%'); at != std::string::npos) {
+      message.replace(at, 1, dir.path().string());
+    }
+    EXPECT_NE(r.err.find(message), std::string::npos) << c.what << ": " << r.err;
     EXPECT_EQ(r.out, "") << c.what;
     EXPECT_EQ(filesIn(dir.path()), before) << c.what;
     for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove_all(entry.path());

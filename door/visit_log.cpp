@@ -87,12 +87,6 @@ std::string quotedText(std::string_view text) {
   return "\"" + oneLine(text) + "\"";
 }
 
-std::string wholePath(const std::string& path) {
-  std::error_code ec;
-  const std::filesystem::path whole = std::filesystem::absolute(resolvePath(path), ec);
-  return ec ? path : whole.lexically_normal().string();
-}
-
 std::string_view exitReasonWords(ExitReason reason) {
   return wordsOf(kExitWords, reason, "unknown");
 }

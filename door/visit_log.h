@@ -36,8 +36,6 @@ void reportFailure(Door& d, const DoorFailure& failure);
 std::string failureText(const DoorFailure& failure);
 // text in double quotes, control bytes as '?': a value that stays on its line.
 std::string quotedText(std::string_view text);
-// The file path names, whole: nodes start the door in directories of their own.
-std::string wholePath(const std::string& path);
 // "idle", "sysop recall", ... for an ExitReason code.
 std::string_view exitReasonWords(ExitReason reason);
 

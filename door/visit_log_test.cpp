@@ -65,33 +65,33 @@ TEST(VisitLogTest, EarlyFailuresShowOnStandardOutputAndAreLoggedWithTheirFile) {
     const char* what;
     std::vector<std::pair<std::string, std::string>> files;
     int number;
-    std::string reason;  // the end of the failure line
+    std::string reason;  // the end of the failure line; % stands for the door directory
   };
   const Case cases[] = {
-      {"no configuration", {}, 53, "open for reading \"Nox.cfg\": No such file or directory"},
+      {"no configuration", {}, 53, "open for reading \"%/Nox.cfg\": No such file or directory"},
       {"short configuration",
        {{"Nox.cfg", "THE CAVE\r\nSam\r\n"}},
        62,
-       "read 9 lines of \"Nox.cfg\": the file has 2 lines"},
+       "read 9 lines of \"%/Nox.cfg\": the file has 2 lines"},
       {"no drop file",
        {{"Nox.cfg", kNoxCfg}},
        53,
-       "open for reading \"DOOR.SYS\": No such file or directory"},
+       "open for reading \"%/DOOR.SYS\": No such file or directory"},
       {"empty drop file",
        {{"Nox.cfg", kNoxCfg}, {"board.txt", "GAP\r\n"}, {"DOOR.SYS", ""}},
        62,
-       "read line 10 of \"DOOR.SYS\": the file has 0 lines"},
+       "read line 10 of \"%/DOOR.SYS\": the file has 0 lines"},
       {"truncated drop file",
        {{"Nox.cfg", kNoxCfg}, {"board.txt", "GAP\r\n"}, {"DOOR.SYS", "COM1:\r\n\r\n"}},
        62,
-       "read line 10 of \"DOOR.SYS\": the file has 2 lines"},
+       "read line 10 of \"%/DOOR.SYS\": the file has 2 lines"},
       {"short port file",
        {{"Nox.cfg", kNoxCfg},
         {"board.txt", "GAP\r\n"},
         {"DOOR.SYS", "COM3:" + kDrop20 + "JOHN\n"},
         {"PORT3.TXT", "4\r\n"}},
        62,
-       "read 2 lines of \"PORT3.TXT\": the file has 1 lines"},
+       "read 2 lines of \"%/PORT3.TXT\": the file has 1 lines"},
   };
   for (const Case& c : cases) {
     LoggedRun r;
@@ -114,7 +114,9 @@ TEST(VisitLogTest, EarlyFailuresShowOnStandardOutputAndAreLoggedWithTheirFile) {
     const std::vector<std::string> log = r.logLines();
     ASSERT_EQ(log.size(), 2u) << c.what;
     EXPECT_TRUE(log[0].starts_with("failure: error " + number + " (")) << log[0];
-    EXPECT_TRUE(log[0].ends_with(c.reason)) << log[0];
+    std::string reason = c.reason;
+    reason.replace(reason.find('%'), 1, r.dir.path().string());
+    EXPECT_TRUE(log[0].ends_with(reason)) << log[0];
     EXPECT_EQ(log[1], kFailedEnd);
     EXPECT_EQ(r.err.str(), "noxman: " + log[0].substr(9) + "\n") << c.what;
     EXPECT_EQ(r.files(), before) << c.what;
@@ -220,10 +222,11 @@ TEST(VisitLogTest, LinksAtTheDoorsOwnLogsAreNeverWrittenThrough) {
   EXPECT_EQ(runDoor(r.door, "missing.cfg"), statusFailure);
   EXPECT_EQ(r.dir.read("victim"), "precious\r\n");
   EXPECT_TRUE(fs::is_symlink("nox.log") && fs::is_symlink("nox.Err"));
-  EXPECT_EQ(r.err.str(),
-            "noxman: error 53 (file not found): open for reading \"missing.cfg\": No such file "
-            "or directory\nnoxman: error 75 (path/file access error): open for appending "
-            "\"nox.Err\": a symbolic link; the door appends through none\n");
+  const std::string here = r.dir.path().string();
+  EXPECT_EQ(r.err.str(), "noxman: error 53 (file not found): open for reading \"" + here +
+                             "/missing.cfg\": No such file or directory\nnoxman: error 75 "
+                             "(path/file access error): open for appending \"" +
+                             here + "/nox.Err\": a symbolic link; the door appends through none\n");
   EXPECT_EQ(r.files(), (Files{"victim", "nox.log", "nox.Err"}));
 }
 

@@ -19,6 +19,7 @@
 #include "door/visit_log.h"
 #include "door/watch_protocol.h"
 #include "door/watch_socket.h"
+#include "files/text_file.h"
 
 namespace nox {
 namespace {

@@ -26,7 +26,7 @@ int FileHandle::release() {
 }
 
 void failWith(int err, const std::string& path, const char* operation) {
-  DoorFailure failure = systemFailure(err, path, operation);
+  DoorFailure failure = systemFailure(err, wholePath(path), operation);
   if (err == ENOENT) {
     const std::string parent = fs::path(path).parent_path().string();
     struct stat st {};

@@ -206,7 +206,7 @@ void replaceAt(const std::string& path, const std::vector<std::string>& lines, i
   const bool exists = ::stat(path.c_str(), &old) == 0;
   const bool regular = exists && S_ISREG(old.st_mode);
   if (exists && !S_ISDIR(old.st_mode) && !writableByMode(path)) {
-    throw DoorFailure(kPermissionDenied, path, "replace", "the file is read-only");
+    throw DoorFailure(kPermissionDenied, wholePath(path), "replace", "the file is read-only");
   }
   // A device such as /dev/null is written, never replaced.
   if (exists && !regular && !S_ISDIR(old.st_mode)) return writeInPlace(path, text, openFlags);
@@ -238,7 +238,7 @@ void replaceOwnFile(const std::string& given, const std::vector<std::string>& li
   const std::string path = checkedPath(given);
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    throw DoorFailure(kPathFileAccessError, path, "replace",
+    throw DoorFailure(kPathFileAccessError, wholePath(path), "replace",
                       S_ISLNK(st.st_mode)
                           ? "a symbolic link; the door writes its own files through none"
                           : "not a regular file");
@@ -255,7 +255,7 @@ void checkReplaceable(const std::string& given) {
   const bool regular = exists && S_ISREG(old.st_mode);
   const bool directory = exists && S_ISDIR(old.st_mode);
   if (exists && !directory && !writableByMode(path)) {
-    throw DoorFailure(kPermissionDenied, path, "replace", "the file is read-only");
+    throw DoorFailure(kPermissionDenied, wholePath(path), "replace", "the file is read-only");
   }
   if (exists && !regular && !directory) return;
   const std::string temp = temporaryBeside(path);

@@ -72,12 +72,20 @@ std::string readUpTo(const std::string& given, std::size_t limit) {
     if (got == 0) break;
     data.append(buffer, static_cast<std::size_t>(got));
     if (data.size() > kLargestRead)
-      throw DoorFailure(kOutOfMemory, path, "read", "far larger than any file the door reads");
+      throw DoorFailure(kOutOfMemory, wholePath(path), "read",
+                        "far larger than any file the door reads");
   }
   return data;
 }
 
 }  // namespace
+
+std::string wholePath(const std::string& path) {
+  if (path.empty()) return path;
+  std::error_code ec;
+  const std::filesystem::path whole = std::filesystem::absolute(resolvePath(path), ec);
+  return ec ? path : whole.lexically_normal().string();
+}
 
 std::string resolvePath(const std::string& path) {
   if (path.empty() || pathPresent(path)) return path;
@@ -144,7 +152,7 @@ void appendLine(const std::string& given, std::string_view line) {
                   0666);
   });
   if (fd < 0 && errno == ELOOP && isSymbolicLink(path)) {
-    throw DoorFailure(kPathFileAccessError, path, kOpening,
+    throw DoorFailure(kPathFileAccessError, wholePath(path), kOpening,
                       "a symbolic link; the door appends through none");
   }
   if (fd < 0) failWith(errno, path, kOpening);

@@ -13,6 +13,9 @@ namespace nox {
 // only in letter case, component by component; else the path unchanged.
 std::string resolvePath(const std::string& path);
 bool fileExists(const std::string& path);
+// The file path names, whole, as a message names it: nodes start the door
+// in directories of their own. The path unchanged when it cannot be made so.
+std::string wholePath(const std::string& path);
 
 // All lines; CR LF or a bare LF ends a line (files may mix them). A last line
 // without a line end counts. Missing file: 53.

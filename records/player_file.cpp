@@ -30,7 +30,7 @@ FileLock PlayerFile::lock(LockUse use) {
                       [this](const std::string& line) { tell(line); }};
   FileLock lock(path_, use, wait);
   if (!lock.held()) {
-    throw DoorFailure(kDeviceTimeout, path_, "wait for the lock",
+    throw DoorFailure(kDeviceTimeout, wholePath(path_), "wait for the lock",
                       "held by " + lockHolders(path_) + " " + std::to_string(kLockGraceMs / 1000) +
                           " s after the caller hung up; score not saved");
   }

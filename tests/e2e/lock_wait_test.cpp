@@ -144,7 +144,9 @@ TEST_P(LockWait, AHangUpEndsTheWaitAndTellsWhoHeldIt) {
   std::cout << "ended " << tookMs << " ms after it\n";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
   const std::string log = dir.read("nox.log");
-  EXPECT_NE(log.find("failure: error 24 (device timeout): wait for the lock \"nox.dat\": held by "
+  EXPECT_NE(log.find("failure: error 24 (device timeout): wait for the lock \"" +
+                     (dir.path() / "nox.dat").string() +
+                     "\": held by "
                      "process " +
                      std::to_string(holder->pid()) + " (" + ownName() +
                      ") 2 s after the caller hung up; score not saved"),

@@ -88,9 +88,9 @@ TEST(ReportsEndToEnd, StandardErrorOnlyWhenItIsNotTheCallersLine) {
   const Ran apart = runIn(dir, "nosuch.cfg");
   EXPECT_EQ(apart.status, 1);
   EXPECT_EQ(apart.out, kTrapTexts53);
-  EXPECT_EQ(apart.err,
-            "noxman: error 53 (file not found): open for reading \"nosuch.cfg\": No such file or "
-            "directory\n");
+  EXPECT_EQ(apart.err, "noxman: error 53 (file not found): open for reading \"" +
+                           (dir.path() / "door/nosuch.cfg").string() +
+                           "\": No such file or directory\n");
   const Ran together = runIn(dir, "nosuch.cfg", " 2>&1");
   EXPECT_EQ(together.status, 1);
   EXPECT_EQ(together.out, kTrapTexts53);
@@ -118,7 +118,8 @@ TEST(ReportsEndToEnd, ADoorDirectoryTheDoorMayNotWriteStillReports) {
   EXPECT_TRUE(fs::is_empty(door));
   EXPECT_EQ(dir.read("out.txt"), kTrapTexts53);
   const std::string err = dir.read("err.txt");
-  EXPECT_TRUE(err.starts_with("noxman: error 53 (file not found): open for reading \"nosuch.cfg\""))
+  EXPECT_TRUE(err.starts_with("noxman: error 53 (file not found): open for reading \"" +
+                              (door / "nosuch.cfg").string() + "\""))
       << err;
   EXPECT_NE(err.find("\nnoxman: error 70 (permission denied): "), std::string::npos) << err;
   EXPECT_NE(err.find("nox.Err"), std::string::npos) << err;
@@ -148,8 +149,10 @@ TEST(ReportsEndToEnd, EarlyFailureReachesTheCallerOnThePty) {
     EXPECT_NE(door.errors().find("noxman: error 53"), std::string::npos) << door.errors();
     const std::vector<std::string> log = logLines(dir);
     ASSERT_EQ(log.size(), 2u);
-    EXPECT_NE(log[0].find("failure: error 53 (file not found): open for reading \"nosuch.cfg\""),
-              std::string::npos);
+    EXPECT_NE(log[0].find("failure: error 53 (file not found): open for reading \"" +
+                          (dir.path() / "nosuch.cfg").string() + "\""),
+              std::string::npos)
+        << log[0];
     EXPECT_NE(log[1].find("visit end: exit 0 (failure)"), std::string::npos);
   }
 }
