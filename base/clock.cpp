@@ -43,6 +43,10 @@ long SystemClock::secondsSinceMidnight() {
   return t.tm_hour * 3600L + t.tm_min * 60L + t.tm_sec;
 }
 
+std::int64_t SystemClock::epochSeconds() {
+  return static_cast<std::int64_t>(std::time(nullptr));
+}
+
 std::int64_t SystemClock::monotonicMs() {
   timespec ts{};
   ::clock_gettime(CLOCK_MONOTONIC, &ts);

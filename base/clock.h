@@ -25,6 +25,8 @@ class Clock {
   virtual std::string dateText() = 0;  // MM-DD-YYYY
   virtual std::string timeText() = 0;  // hh:mm:ss, 24-hour
   virtual long secondsSinceMidnight() = 0;
+  // Seconds since 1970 (UTC), as the file system dates files.
+  virtual std::int64_t epochSeconds() = 0;
   virtual std::int64_t monotonicMs() = 0;
   // Returns when what says, or once timeoutMs have passed.
   void wait(const WaitFor& what, std::int64_t timeoutMs) {
@@ -58,6 +60,7 @@ class SystemClock final : public Clock {
   std::string dateText() override;
   std::string timeText() override;
   long secondsSinceMidnight() override;
+  std::int64_t epochSeconds() override;
   std::int64_t monotonicMs() override;
   bool mayBeReady(int fd) const override;
 

@@ -21,6 +21,9 @@ struct DoorFailure {
   std::string path;        // the file or device
   std::string operation;   // what was being done: "open for reading", "rename", ...
   std::string systemText;  // the host's own words for its error, e.g. "No such file or directory"
+  // For the few failures the caller is told the why of: one line, shown
+  // after the error trap's texts. Empty for the others.
+  std::string callerText;
 };
 
 // A failure of the host call operation on path with errno err.

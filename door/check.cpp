@@ -1,10 +1,17 @@
 #include "door/check.h"
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 #include "base/clock.h"
@@ -96,9 +103,18 @@ bool readConfigurationInto(Findings& f, DoorState& s) {
     f.fail("configuration: " + failureText(failure));
     return false;
   }
-  takeConfiguration(s, lines);
   f.ok("configuration " + quotedText(wholePath(s.configPath)));
   checkConfigLines(f, lines);
+  try {
+    takeConfiguration(s, lines);
+  } catch (const DoorFailure& failure) {
+    f.fail("drop file: " + failureText(failure) + " - check as the BBS starts a node: --node=N");
+    s.dropFilePath.clear();
+  }
+  if (!s.dropFileOption.empty()) {
+    f.ok("drop file from --dropfile: " + quotedText(wholePath(s.dropFileOption)) +
+         " - line 4 is not used");
+  }
   return true;
 }
 
@@ -183,14 +199,25 @@ void checkDropFacts(Findings& f, const DoorState& s, std::string_view layout) {
   }
 }
 
-void checkDropFile(Findings& f, DoorState& s) {
-  const std::string layout(dropFileLayoutName(s.dropLayout));
-  if (s.dropFilePath.empty()) return;
-  if (!fileExists(s.dropFilePath)) {
-    f.warn("drop file " + quotedText(wholePath(s.dropFilePath)) +
-           ": not there now - the BBS writes " + "it when a caller enters");
+// A directory that is not there either is a path the BBS never writes.
+void checkAbsentDropFile(Findings& f, const DoorState& s) {
+  const std::string whole = wholePath(s.dropFilePath);
+  const std::string directory = fs::path(whole).parent_path().string();
+  std::error_code ec;
+  if (!fs::is_directory(resolvePath(directory), ec)) {
+    f.fail("drop file " + quotedText(whole) + ": its directory " + quotedText(directory) +
+           " is not there - no BBS writes the file there; is the path right?");
     return;
   }
+  f.warn("drop file " + quotedText(whole) +
+         ": not there now - the BBS writes it when a caller enters");
+}
+
+void checkDropFile(Findings& f, DoorState& s, Clock& clock) {
+  const std::string layout(dropFileLayoutName(s.dropLayout));
+  if (s.dropFilePath.empty()) return;
+  if (!fileExists(s.dropFilePath)) return checkAbsentDropFile(f, s);
+  if (const std::optional<std::string> stale = staleDropFile(s, clock)) f.warn(*stale);
   try {
     readDropFile(s);
     if (!s.localMode) applyPortFiles(s);
@@ -256,6 +283,18 @@ void checkWritable(Findings& f, const std::string& what, const std::string& path
   }
 }
 
+// A bulletin written over nox.dat or the drop file would destroy it: the
+// visit refuses such a path, so it is a failure here.
+void checkBulletin(Findings& f, const DoorState& s, const std::string& what,
+                   const std::string& path) {
+  if (const std::optional<std::string_view> own = doorFileNamedBy(s, path)) {
+    f.fail(what + " " + quotedText(wholePath(path)) + ": it is " + std::string(*own) +
+           " - a visit refuses to write a bulletin over it");
+    return;
+  }
+  checkWritable(f, what, path);
+}
+
 // The door never writes its own logs through a link, so a link at either
 // name (planted, or meant to send them elsewhere) silences it.
 void checkOwnLogs(Findings& f) {
@@ -301,6 +340,26 @@ void checkVisitsDirectory(Findings& f, bool doorDirectoryWritable) {
   }
 }
 
+// noxsetup run in a node's directory leaves a board.txt there that no node
+// reads: every node takes its BBS type from the door directory.
+void checkNodeBoardTypes(Findings& f) {
+  std::error_code ec;
+  const std::string ours = wholePath("BOARD.TXT");
+  std::vector<std::string> unread;
+  for (const fs::directory_entry& entry : fs::directory_iterator(".", ec)) {
+    const std::string name = upperCase(entry.path().filename().string());
+    const std::string theirs = (entry.path() / "BOARD.TXT").string();
+    if (name.starts_with("NODE") && entry.is_directory(ec) && fileExists(theirs)) {
+      unread.push_back(wholePath(theirs));
+    }
+  }
+  std::sort(unread.begin(), unread.end());
+  for (const std::string& theirs : unread) {
+    f.warn(quotedText(theirs) + ": never read - every node reads the BBS type from " +
+           quotedText(ours) + (fileExists(ours) ? "" : ", which is not there (WILDCAT)"));
+  }
+}
+
 void checkLeague(Findings& f, const std::string& bbsName) {
   for (const LeagueFinding& finding : leagueFindings(fs::current_path(), bbsName)) {
     switch (finding.level) {
@@ -317,14 +376,69 @@ void checkLeague(Findings& f, const std::string& bbsName) {
   }
 }
 
-}  // namespace
+// Whose part the check takes, and why that user.
+struct CheckUser {
+  uid_t uid;
+  gid_t gid;
+  std::string name;  // empty for a uid without a name here
+  std::string why;
+  bool rootByDefault = false;  // root only because root owns the door directory
+};
 
-int checkSetUp(const std::string& configArgument, Clock& clock, std::ostream& out) {
+std::string userName(uid_t uid) {
+  const passwd* pw = ::getpwuid(uid);
+  return pw != nullptr ? pw->pw_name : std::string();
+}
+
+std::string shown(const CheckUser& user) {
+  const std::string uid = "uid " + std::to_string(user.uid);
+  return user.name.empty() ? uid : "user " + quotedText(user.name) + " (" + uid + ")";
+}
+
+std::optional<CheckUser> checkUserFor(const std::string& given, std::ostream& err) {
+  const uid_t self = ::geteuid();
+  if (!given.empty()) {
+    const passwd* pw = ::getpwnam(given.c_str());
+    if (pw == nullptr) {
+      usageError(err, "--user: there is no user " + quotedText(given) + " here");
+      return std::nullopt;
+    }
+    if (self != 0 && pw->pw_uid != self) {
+      usageError(err, "--user=" + given + ": only root may check as another user");
+      return std::nullopt;
+    }
+    return CheckUser{pw->pw_uid, pw->pw_gid, pw->pw_name, "given by --user"};
+  }
+  struct stat st {};
+  if (self == 0 && ::stat(".", &st) == 0 && st.st_uid != 0) {
+    const passwd* pw = ::getpwuid(st.st_uid);
+    return CheckUser{st.st_uid, pw != nullptr ? pw->pw_gid : st.st_gid, userName(st.st_uid),
+                     "the owner of the door directory, as this check runs as root"};
+  }
+  if (self == 0) return CheckUser{0, 0, userName(0), "the owner of the door directory", true};
+  return CheckUser{self, ::getegid(), userName(self), "who runs this check"};
+}
+
+std::string commandShown(const std::string& configArgument, const RunSettings& settings) {
+  std::string shown = "noxman";
+  if (!settings.node.empty()) shown += " --node=" + settings.node;
+  if (!settings.dropFile.empty()) shown += " --dropfile=" + settings.dropFile;
+  return shown + " " + configArgument;
+}
+
+int checkAs(const CheckUser& user, const std::string& configArgument, const RunSettings& settings,
+            Clock& clock, std::ostream& out) {
+  out << "What \"" << commandShown(configArgument, settings) << "\" would meet in "
+      << fs::current_path().string() << " on " << clock.dateText() << ",\nas " << shown(user)
+      << ", " << user.why << ":\n";
+  if (user.rootByDefault) {
+    out << "(a BBS that runs doors as another user meets more: check as it with --user=NAME)\n";
+  }
+  out << '\n';
   Findings f(out);
   DoorState s;
   takeCommandLine(s, configArgument);
-  out << "What \"noxman " << configArgument << "\" would meet in " << fs::current_path().string()
-      << " on " << clock.dateText() << ":\n\n";
+  takeRunSettings(s, settings);
   const bool local = s.runMode == RunMode::local;
   bool configured = false;
   if (local) {
@@ -334,7 +448,8 @@ int checkSetUp(const std::string& configArgument, Clock& clock, std::ostream& ou
     checkBoardType(f, s);
     checkPortFile(f, 3);
     checkPortFile(f, 4);
-    if (configured) checkDropFile(f, s);
+    if (configured) checkDropFile(f, s, clock);
+    checkNodeBoardTypes(f);
   }
   checkPlayerFile(f, clock);
   checkInstructions(f);
@@ -352,11 +467,78 @@ int checkSetUp(const std::string& configArgument, Clock& clock, std::ostream& ou
   checkVisitsDirectory(f, doorDirectoryWritable);
   if (fileExists(kPlayerFileName)) checkWritable(f, "player file", kPlayerFileName);
   if (configured) {
-    checkWritable(f, "colour bulletin", s.colorBulletinPath);
-    checkWritable(f, "mono bulletin", s.monoBulletinPath);
+    checkBulletin(f, s, "colour bulletin", s.colorBulletinPath);
+    checkBulletin(f, s, "mono bulletin", s.monoBulletinPath);
   }
   checkLeague(f, s.bbsName);
   return f.status();
+}
+
+// The check in a child that has become user, so that every call it makes
+// meets the files as that user; its report comes back through a pipe.
+int checkInChild(const CheckUser& user, const std::string& configArgument,
+                 const RunSettings& settings, Clock& clock, std::ostream& out) {
+  int ends[2];
+  if (::pipe(ends) != 0) {
+    out << "FAIL  cannot check as " << shown(user) << ": " << std::strerror(errno) << '\n';
+    return 1;
+  }
+  out.flush();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(ends[0]);
+    std::ostringstream report;
+    int status = 1;
+    const int groups =
+        user.name.empty() ? ::setgroups(0, nullptr) : ::initgroups(user.name.c_str(), user.gid);
+    if (groups != 0) {
+      report << "FAIL  cannot take the groups of " << shown(user) << ": " << std::strerror(errno)
+             << '\n';
+    } else if (::setresgid(user.gid, user.gid, user.gid) != 0 ||
+               ::setresuid(user.uid, user.uid, user.uid) != 0) {
+      report << "FAIL  cannot become " << shown(user) << ": " << std::strerror(errno) << '\n';
+    } else {
+      try {
+        status = checkAs(user, configArgument, settings, clock, report);
+      } catch (...) {
+        report << "FAIL  the check itself failed\n";
+      }
+    }
+    const std::string text = report.str();
+    for (std::size_t put = 0; put < text.size();) {
+      const ssize_t n = ::write(ends[1], text.data() + put, text.size() - put);
+      if (n <= 0) break;
+      put += static_cast<std::size_t>(n);
+    }
+    ::_exit(status);
+  }
+  ::close(ends[1]);
+  if (child < 0) {
+    ::close(ends[0]);
+    out << "FAIL  cannot check as " << shown(user) << ": " << std::strerror(errno) << '\n';
+    return 1;
+  }
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    out.write(buffer, n);
+  }
+  ::close(ends[0]);
+  int wstatus = 0;
+  while (::waitpid(child, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 1;
+}
+
+}  // namespace
+
+int checkSetUp(const std::string& configArgument, const RunSettings& settings, Clock& clock,
+               std::ostream& out, std::ostream& err) {
+  const std::optional<CheckUser> user = checkUserFor(settings.checkUser, err);
+  if (!user) return kUsageStatus;
+  if (user->uid == ::geteuid()) return checkAs(*user, configArgument, settings, clock, out);
+  return checkInChild(*user, configArgument, settings, clock, out);
 }
 
 }  // namespace nox

@@ -1,6 +1,8 @@
 #include "door/check.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +70,7 @@ struct Case {
   std::string argument;
   int status;
   std::vector<std::string> lines;  // each must be a line of the output
+  RunSettings settings{};          // the options the BBS starts the door with
 };
 
 const std::string kDropFacts =
@@ -150,10 +153,12 @@ TEST(CheckTest, EachSetUpGivesItsFindingsAndWritesNothing) {
       {"unknown BBS type",
        {{"board.txt", "PCBOARD\r\n"}},
        "Nox.cfg",
-       1,  // DOOR.SYS read as CALLINFO.BBS: port line 29 is empty
+       1,  // DOOR.SYS read as CALLINFO.BBS: the caller would be "COM1:"
        {"warn  BOARD.TXT: \"PCBOARD\" names no BBS type the door knows - the drop file is read as "
         "CALLINFO.BBS",
-        "warn  drop file: its name is not CALLINFO.BBS - does BOARD.TXT name the right BBS type?"}},
+        "FAIL  drop file as CALLINFO.BBS: error 54 (bad file mode): read the caller's name from "
+        "line 1 of \"%/DOOR.SYS\": \"COM1:\" is a port, not a name, so this is no CALLINFO.BBS - "
+        "does BOARD.TXT (\"PCBOARD\") name this file's BBS type?"}},
       {"short port file",
        {{"PORT3.TXT", "4\r\n"}},
        "Nox.cfg",
@@ -207,7 +212,9 @@ TEST(CheckTest, EachSetUpGivesItsFindingsAndWritesNothing) {
         {"DORINFO2.DEF", "\r\n\r\n\r\nCOM2\r\n\r\n\r\nAnn\r\nLee\r\n\r\n1\r\n\r\n30\r\n"}},
        "Nox.cfg",
        1,
-       {"warn  drop file: its name is not DOOR.SYS - does BOARD.TXT name the right BBS type?"}},
+       {"FAIL  drop file as DOOR.SYS: error 54 (bad file mode): read line 1 of "
+        "\"%/DORINFO2.DEF\": \"\" is no port (COM0: to COMn:), so this is no DOOR.SYS - does "
+        "BOARD.TXT (\"GAP\") name this file's BBS type?"}},
       {"a file where the visits' directory goes",
        {{"nox.who", "planted\r\n"}},
        "Nox.cfg",
@@ -221,24 +228,81 @@ TEST(CheckTest, EachSetUpGivesItsFindingsAndWritesNothing) {
        0,
        {"ok    LOCAL: no configuration, BOARD.TXT, port or drop file is read",
         "0 failures, 0 warnings"}},
+      {"a drop file in a directory that is not there",
+       {{"Nox.cfg", config("/nowhere/node1/DOOR.SYS")}},
+       "Nox.cfg",
+       1,
+       {"FAIL  drop file \"/nowhere/node1/DOOR.SYS\": its directory \"/nowhere/node1\" is not "
+        "there - no BBS writes the file there; is the path right?"}},
+      {"a node directory's own board.txt",
+       {{"node2/board.txt", "DOOR32\r\n"}, {"node2/Nox.cfg", config("DOOR.SYS")}},
+       "Nox.cfg",
+       0,
+       {"warn  \"%/node2/board.txt\": never read - every node reads the BBS type from "
+        "\"%/board.txt\""}},
+      {"a bulletin over the player file",
+       {{"Nox.cfg",
+         "THE CAVE\r\nSam\r\nSysop\r\nDOOR.SYS\r\nNOX.DAT\r\nmono.asc\r\nNO\r\nN\r\nO\r\n"}},
+       "Nox.cfg",
+       1,
+       {"FAIL  colour bulletin \"%/nox.dat\": it is the player file - a visit refuses to write a "
+        "bulletin over it"}},
+      {"one configuration for every node, checked without a node",
+       {{"Nox.cfg", config("node{node}.sys")}},
+       "Nox.cfg",
+       1,
+       {"FAIL  drop file: error 64 (bad file name): take the drop file's path from line 4 of "
+        "\"%/Nox.cfg\": it holds {node}, and no --node says which node this is - check as the BBS "
+        "starts a node: --node=N"}},
+      {"one configuration for every node, checked as node 2",
+       {{"Nox.cfg", config("node{node}.sys")}, {"node2.sys", doorSys("COM1:", "JOHN SMITH", "45")}},
+       "Nox.cfg",
+       0,
+       {"ok    drop file \"%/node2.sys\" as DOOR.SYS: name \"JOHN SMITH\", 43 minutes, graphics "
+        "\"COLOR\", node \"2\", port \"1\""},
+       {.node = "2"}},
+      {"the drop file from the command line",
+       {{"other.sys", doorSys("COM1:", "ANN", "45")}},
+       "Nox.cfg",
+       0,
+       {"ok    drop file from --dropfile: \"%/other.sys\" - line 4 is not used",
+        "ok    drop file \"%/other.sys\" as DOOR.SYS: name \"ANN\", 43 minutes, graphics "
+        "\"COLOR\", node \"2\", port \"1\""},
+       {.dropFile = "other.sys"}},
+      {"another node's drop file",
+       {},
+       "Nox.cfg",
+       1,
+       {"FAIL  drop file as DOOR.SYS: error 54 (bad file mode): read the node from line 4 of "
+        "\"%/DOOR.SYS\": the file is node 2's, and this door runs as node 3 (--node)"},
+       {.node = "3"}},
   };
   for (const Case& c : cases) {
     TempDir dir;
     std::map<std::string, std::string> files = kGoodDoor;
     for (const auto& [name, bytes] : c.changes) files[name] = bytes;
     for (const auto& [name, bytes] : files) {
-      if (!bytes.empty()) dir.write(name, bytes);
+      if (bytes.empty()) continue;
+      if (const fs::path parent = fs::path(name).parent_path(); !parent.empty()) {
+        fs::create_directories(parent);
+      }
+      dir.write(name, bytes);
     }
     const auto before = snapshot(dir.path());
     std::ostringstream out;
     testing::FakeClock clock;  // 03-15-1990
-    EXPECT_EQ(checkSetUp(c.argument, clock, out), c.status) << c.what << "\n" << out.str();
+    EXPECT_EQ(checkSetUp(c.argument, c.settings, clock, out, out), c.status) << c.what << "\n"
+                                                                             << out.str();
     EXPECT_EQ(snapshot(dir.path()), before) << c.what;
 
     const std::string here = fs::current_path().string();
     std::string text = "\n" + out.str();
-    EXPECT_TRUE(text.starts_with("\nWhat \"noxman " + c.argument + "\" would meet in " + here +
-                                 " on 03-15-1990:\n\n"))
+    // The command as the BBS gives it, options and all.
+    std::string command = "noxman";
+    if (!c.settings.node.empty()) command += " --node=" + c.settings.node;
+    if (!c.settings.dropFile.empty()) command += " --dropfile=" + c.settings.dropFile;
+    EXPECT_TRUE(text.starts_with("\nWhat \"" + command + " " + c.argument + "\" would meet in " +
+                                 here + " on 03-15-1990,\nas user \""))
         << text;
     for (std::string line : c.lines) {
       for (std::size_t at; (at = line.find('%')) != std::string::npos;) line.replace(at, 1, here);
@@ -255,7 +319,7 @@ TEST(CheckTest, LinksAtTheDoorsOwnLogsAreWarnings) {
   fs::create_symlink("elsewhere", "nox.Err");
   std::ostringstream out;
   testing::FakeClock clock;  // 03-15-1990
-  EXPECT_EQ(checkSetUp("Nox.cfg", clock, out), 0);
+  EXPECT_EQ(checkSetUp("Nox.cfg", {}, clock, out, out), 0);
   for (const char* line :
        {"\nwarn  nox.log: a symbolic link - the door never writes through one, so its lines are "
         "lost\n",
@@ -273,7 +337,7 @@ TEST(CheckTest, AReadOnlyPlayerFileFailsWhoeverRunsTheCheck) {
   ASSERT_EQ(::chmod("nox.dat", 0444), 0);
   std::ostringstream out;
   testing::FakeClock clock;  // 03-15-1990
-  EXPECT_EQ(checkSetUp("Nox.cfg", clock, out), 1);
+  EXPECT_EQ(checkSetUp("Nox.cfg", {}, clock, out, out), 1);
   const std::string line = "FAIL  player file \"" + fs::current_path().string() +
                            "/nox.dat\": cannot be written - error 70 (permission denied): "
                            "replace \"" +
@@ -305,13 +369,88 @@ TEST(CheckTest, ADirectoryTheDoorMayNotWriteIsAWarning) {
   const int verdict = testing::runAs({4200, 4200, {}}, [&] {
     std::ostringstream out;
     testing::FakeClock clock;  // 03-15-1990
-    const int status = checkSetUp("Nox.cfg", clock, out);
+    const int status = checkSetUp("Nox.cfg", {}, clock, out, out);
     for (const std::string& warning : warnings) {
       if (out.str().find("\n" + warning) == std::string::npos) return 2;
     }
     return status;
   });
   EXPECT_EQ(verdict, 0) << "0: no failure and both warnings; 2: a warning missing";
+}
+
+// Run as root, the check meets the files as the BBS's user will: the owner
+// of the door directory, or the user --user names. Root itself could write
+// every file and would call a door that cannot save "ok".
+TEST(CheckTest, RunAsRootItMeetsTheFilesAsTheDoorsUser) {
+  if (const std::string why = testing::whyNoOtherUsers(); !why.empty()) GTEST_SKIP() << why;
+  const passwd* nobody = ::getpwnam("nobody");
+  struct Case {
+    const char* what;
+    uid_t owner;       // of the door directory; its files stay root's, mode 0644
+    std::string user;  // --user
+    std::string as;    // the header's second line, up to its colon
+  };
+  std::vector<Case> cases = {
+      {"the directory's owner", 4100, "",
+       "as uid 4100, the owner of the door directory, as this "
+       "check runs as root"},
+  };
+  if (nobody != nullptr) {
+    cases.push_back(
+        {"the user named", 0, "nobody",
+         "as user \"nobody\" (uid " + std::to_string(nobody->pw_uid) + "), given by --user"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    for (const auto& [name, bytes] : kGoodDoor) dir.write(name, bytes);
+    ASSERT_EQ(::chown(".", c.owner, c.owner), 0);
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    std::ostringstream out, err;
+    testing::FakeClock clock;
+    RunSettings settings;
+    settings.checkUser = c.user;
+    EXPECT_EQ(checkSetUp("Nox.cfg", settings, clock, out, err), 1) << out.str();
+    const std::string here = fs::current_path().string();
+    EXPECT_NE(out.str().find(",\n" + c.as + ":\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("\nFAIL  player file \"" + here +
+                             "/nox.dat\": cannot be written - "
+                             "error 70 (permission denied)"),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(err.str(), "");
+    std::ostringstream asRoot;
+    EXPECT_EQ(checkSetUp("Nox.cfg", {.checkUser = "root"}, clock, asRoot, err), 0)
+        << "root itself meets no failure\n"
+        << asRoot.str();
+  }
+}
+
+TEST(CheckTest, AUserThatCannotBeTakenIsAUsageError) {
+  TempDir dir;
+  std::ostringstream out, err;
+  testing::FakeClock clock;
+  EXPECT_EQ(checkSetUp("Nox.cfg", {.checkUser = "no-such-user-here"}, clock, out, err), 2);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(),
+            "noxman: --user: there is no user \"no-such-user-here\" here\nTry 'noxman --help'\n");
+}
+
+// A drop file the BBS stopped writing long ago, the one for another caller.
+TEST(CheckTest, ADropFileOlderThanADayIsAWarning) {
+  TempDir dir;
+  for (const auto& [name, bytes] : kGoodDoor) dir.write(name, bytes);
+  testing::FakeClock clock;
+  const std::int64_t written = clock.epochSeconds() - 3 * 24 * 3600;
+  const timespec times[2] = {{written, 0}, {written, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, "DOOR.SYS", times, 0), 0);
+  std::ostringstream out, err;
+  EXPECT_EQ(checkSetUp("Nox.cfg", {}, clock, out, err), 0);
+  const std::size_t warning = out.str().find("\nwarn  drop file \"" + fs::current_path().string() +
+                                             "/DOOR.SYS\" was written ");
+  ASSERT_NE(warning, std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("-1990 ", warning), std::string::npos) << "the day it was written";
+  EXPECT_NE(out.str().find(", more than a day before this visit", warning), std::string::npos);
 }
 
 }  // namespace

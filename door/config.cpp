@@ -1,13 +1,18 @@
 #include "door/config.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/door_failure.h"
 #include "base/text_rules.h"
 #include "door/drop_file.h"
+#include "door/error_trap.h"
+#include "door/visit_log.h"
 #include "files/text_file.h"
+#include "game/instructions.h"
+#include "records/player_file_text.h"
 
 namespace nox {
 
@@ -50,13 +55,25 @@ std::string dropFilePathOf(const DoorState& s, const std::string& line4) {
 }
 
 // A port file has the last word on the port only when it is there at all.
-void applyPortFile(DoorState& s, int port) {
+bool applyPortFile(DoorState& s, int port) {
   const std::string name = portFileName(port);
-  if (s.portNumber != port || !fileExists(name)) return;
+  if (s.portNumber != port || !fileExists(name)) return false;
   const PortSetting setting = *portSettingOf(linesAtLeast(name, kPortFileLines));
   s.portText = setting.portText;
   s.portNumber = setting.portNumber;
   s.portIrq = setting.portIrq;
+  return true;
+}
+
+// Links and other names of one file count as that file.
+bool sameFile(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::equivalent(resolvePath(a), resolvePath(b), ec) && !ec) return true;
+  const fs::path wholeA = fs::weakly_canonical(wholePath(a), ec);
+  if (ec) return false;
+  const fs::path wholeB = fs::weakly_canonical(wholePath(b), ec);
+  return !ec && wholeA == wholeB;
 }
 
 }  // namespace
@@ -108,11 +125,46 @@ std::optional<PortSetting> portSettingOf(const std::vector<std::string>& lines) 
   return PortSetting{lines[0], wholeValue(lines[0]), wholeValue(lines[1])};
 }
 
-void applyPortFiles(DoorState& s) {
+std::string applyPortFiles(DoorState& s) {
   s.portNumber = wholeValue(s.portText);
   s.portIrq = 0;
-  applyPortFile(s, 3);
-  applyPortFile(s, 4);
+  std::string lastWord;
+  for (const int port : {3, 4}) {
+    if (applyPortFile(s, port)) lastWord = portFileName(port);
+  }
+  return lastWord;
+}
+
+std::optional<std::string_view> doorFileNamedBy(const DoorState& s, const std::string& path) {
+  struct OwnFile {
+    std::string path;
+    std::string_view what;
+  };
+  const OwnFile own[] = {
+      {s.configPath, "the configuration"},  {s.dropFilePath, "the drop file"},
+      {kPlayerFileName, "the player file"}, {std::string(kInstructionsFile), "the instructions"},
+      {kDoorLogName, "the door's log"},     {kErrorLogName, "the error log"},
+      {"BOARD.TXT", "the BBS type file"},   {portFileName(3), "a port file"},
+      {portFileName(4), "a port file"},
+  };
+  if (path.empty()) return std::nullopt;
+  for (const OwnFile& file : own) {
+    if (!file.path.empty() && sameFile(path, file.path)) return file.what;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> bulletinOverOwnFile(const DoorState& s) {
+  for (const ConfigLine line : {ConfigLine::colorBulletinPath, ConfigLine::monoBulletinPath}) {
+    const std::string& bulletin =
+        line == ConfigLine::colorBulletinPath ? s.colorBulletinPath : s.monoBulletinPath;
+    if (const std::optional<std::string_view> own = doorFileNamedBy(s, bulletin)) {
+      return "line " + std::to_string(lineNumber(line)) + ", " +
+             std::string(configLine(line).what) + " " + quotedText(wholePath(bulletin)) + ", is " +
+             std::string(*own);
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace nox

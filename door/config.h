@@ -36,7 +36,16 @@ struct PortSetting {
 std::optional<PortSetting> portSettingOf(const std::vector<std::string>& lines);
 // portNumber and portIrq from portText, then PORT3.TXT and PORT4.TXT, each
 // consulted when it is there and the port is its number by then. A port
-// file of fewer than two lines: DoorFailure 62.
-void applyPortFiles(DoorState& s);
+// file of fewer than two lines: DoorFailure 62. Returns the name of the port
+// file that had the last word, empty when none did.
+std::string applyPortFiles(DoorState& s);
+// Which of the door's own files path names ("the player file"); nothing
+// when it names none of them. Links and letter case count.
+std::optional<std::string_view> doorFileNamedBy(const DoorState& s, const std::string& path);
+// What a bulletin path would write over: a bulletin path that names one of
+// the door's own files (the configuration, the drop file, nox.dat, nox.txt,
+// the logs, BOARD.TXT, a port file) is said as "line 5, colour bulletin
+// "/door/nox.dat", is the player file". Nothing when neither does.
+std::optional<std::string> bulletinOverOwnFile(const DoorState& s);
 
 }  // namespace nox

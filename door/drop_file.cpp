@@ -1,6 +1,9 @@
 #include "door/drop_file.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -8,6 +11,8 @@
 
 #include "base/door_failure.h"
 #include "base/text_rules.h"
+#include "door/refusal.h"
+#include "door/visit_log.h"
 #include "files/text_file.h"
 
 namespace nox {
@@ -18,7 +23,9 @@ constexpr std::size_t kPcboardRecordSize = 128;
 constexpr int kCommSerial = 1;
 constexpr int kCommTelnet = 2;
 
-// What every layout tells, before it is put into DoorState.
+// What every layout tells, before it is put into DoorState, with where the
+// name and the node stand in the file, and the first of its lines that does
+// not fit the layout (misfitAt empty when they all do).
 struct DropFacts {
   std::string name;
   int minutes = 0;
@@ -28,7 +35,40 @@ struct DropFacts {
   int commType = -1;
   int commHandle = -1;
   std::string node;
+  std::string nameAt;
+  std::string nodeAt;
+  std::string misfitAt;
+  std::string misfit;
 };
+
+std::string lineAt(int number) {
+  return "line " + std::to_string(number);
+}
+
+// "38400", "-2", "1.5": what a BBS writes on the lines of another layout,
+// never a caller's name.
+bool isNumberText(std::string_view text) {
+  const std::string t = trimBlanks(text);
+  std::size_t i = t.starts_with('-') || t.starts_with('+') ? 1 : 0;
+  bool digits = false;
+  bool point = false;
+  for (; i < t.size(); ++i) {
+    if (t[i] >= '0' && t[i] <= '9') {
+      digits = true;
+    } else if (t[i] == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digits;
+}
+
+void misfitIf(DropFacts& f, bool misfits, std::string at, std::string words) {
+  if (!misfits || !f.misfitAt.empty()) return;
+  f.misfitAt = std::move(at);
+  f.misfit = std::move(words);
+}
 
 // The lines of a text drop file, numbered from 1; a line the file does not
 // reach reads as empty, so a short file never indexes past its end. A file
@@ -71,6 +111,7 @@ DropFacts readCallinfo(const std::string& path) {
   const DropLines line(path, 1);
   DropFacts f;
   f.name = trimBlanks(line[1]);
+  f.nameAt = lineAt(1);
   f.minutes = minutesFrom(leadingNumber(line[5]));
   f.graphics = line[6];
   f.local = line[28] == "LOCAL";
@@ -78,14 +119,26 @@ DropFacts readCallinfo(const std::string& path) {
   return f;
 }
 
+// "COM1:" and its kin: the port DOOR.SYS opens with, with or without the colon.
+bool isComPort(std::string_view text) {
+  const std::string t = upperCase(trimBlanks(text));
+  if (!t.starts_with("COM")) return false;
+  const std::string_view number =
+      std::string_view(t).substr(3, t.ends_with(':') ? t.size() - 4 : t.npos);
+  return !number.empty() && number.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 DropFacts readDoorSys(const std::string& path) {
   const DropLines line(path, 10);
   DropFacts f;
+  misfitIf(f, !isComPort(line[1]), lineAt(1), quotedText(line[1]) + " is no port (COM0: to COMn:)");
   f.local = line[1] == "COM0:";
   // Some BBSes write the port without its colon.
   f.port = comPortText(comPortText(line[1], ":"), "");
   f.node = trimBlanks(makeNameSafe(line[4]));
+  f.nodeAt = lineAt(4);
   f.name = trimBlanks(line[10]);
+  f.nameAt = lineAt(10);
   f.minutes = minutesFrom(leadingNumber(line[19]));
   f.graphics = upperCase(trimBlanks(line[20])) == "GR" ? colorGraphics : monoGraphics;
   return f;
@@ -95,6 +148,7 @@ DropFacts readSfdoors(const std::string& path) {
   const DropLines line(path, 2);
   DropFacts f;
   f.name = trimBlanks(line[2]);
+  f.nameAt = lineAt(2);
   f.local = leadingNumber(line[5]) == 0;
   const double port = leadingNumber(line[6]);
   for (int n = 1; n <= 4; ++n) {
@@ -120,9 +174,11 @@ DropFacts readDorinfo(const std::string& path) {
   const DropLines line(path, 8);
   DropFacts f;
   f.node = dorinfoNode(path);
+  f.nodeAt = "the name";
   f.local = line[4] == "COM0";
   f.port = comPortText(line[4], "");
   f.name = trimBlanks(line[7]) + " " + trimBlanks(line[8]);
+  f.nameAt = "lines 7 and 8";
   f.graphics = trimLeadingBlanks(line[10]) == "0" ? monoGraphics : colorGraphics;
   f.minutes = minutesFrom(leadingNumber(line[12]));
   return f;
@@ -148,13 +204,18 @@ int handleFrom(std::string_view text) {
 DropFacts readDoor32(const std::string& path) {
   const DropLines line(path, 6);
   DropFacts f;
+  const std::string commType = trimBlanks(line[1]);
+  misfitIf(f, commType.size() != 1 || commType[0] < '0' || commType[0] > '2', lineAt(1),
+           "the comm type " + quotedText(line[1]) + " is not 0, 1 or 2");
   f.commType = clamp16(roundHalfEven(leadingNumber(line[1])));
   f.commHandle = handleFrom(line[2]);
   const std::string alias = trimBlanks(line[7]);
   f.name = alias.empty() ? trimBlanks(line[6]) : alias;
+  f.nameAt = lineAt(alias.empty() ? 6 : 7);
   f.minutes = minutesFrom(leadingNumber(line[9]));
   f.graphics = trimBlanks(line[10]) == "0" ? monoGraphics : colorGraphics;
   f.node = trimBlanks(makeNameSafe(line[11]));
+  f.nodeAt = lineAt(11);
   f.port = "1";
   return f;
 }
@@ -172,6 +233,7 @@ DropFacts readPcboard(const std::string& path) {
   f.graphics = record[11] == 'Y' || record[11] == 'y' ? colorGraphics : monoGraphics;
   f.local = upperCase(record.substr(18, 5)) == "LOCAL";
   f.name = trimBlanks(record.substr(84, 25));
+  f.nameAt = "bytes 84 to 108";
   const auto remaining = static_cast<std::int16_t>(byte(109) | byte(110) << 8);
   f.minutes = minutesFrom(remaining);
   const char port = record[125];
@@ -183,16 +245,17 @@ struct Layout {
   DropLayout layout;
   std::string_view bbsType;  // the word that selects it; empty: every other word
   std::string_view name;
+  std::string_view portAt;  // where it names the port
   DropFacts (*read)(const std::string& path);
 };
 
 constexpr Layout kLayouts[] = {
-    {DropLayout::callinfo, "", "CALLINFO.BBS", readCallinfo},
-    {DropLayout::dorinfo, "QBBS", "DORINFOx.DEF", readDorinfo},
-    {DropLayout::sfdoors, "SPITFIRE", "SFDOORS.DAT", readSfdoors},
-    {DropLayout::doorSys, "GAP", "DOOR.SYS", readDoorSys},
-    {DropLayout::pcboard, "PCB", "PCBOARD.SYS", readPcboard},
-    {DropLayout::door32, "DOOR32", "DOOR32.SYS", readDoor32},
+    {DropLayout::callinfo, "", "CALLINFO.BBS", "line 29", readCallinfo},
+    {DropLayout::dorinfo, "QBBS", "DORINFOx.DEF", "line 4", readDorinfo},
+    {DropLayout::sfdoors, "SPITFIRE", "SFDOORS.DAT", "line 6", readSfdoors},
+    {DropLayout::doorSys, "GAP", "DOOR.SYS", "line 1", readDoorSys},
+    {DropLayout::pcboard, "PCB", "PCBOARD.SYS", "byte 125", readPcboard},
+    {DropLayout::door32, "DOOR32", "DOOR32.SYS", "", readDoor32},
 };
 
 constexpr bool inLayoutOrder() {
@@ -205,6 +268,38 @@ static_assert(inLayoutOrder(), "kLayouts follows DropLayout");
 
 const Layout& layoutRow(DropLayout layout) {
   return kLayouts[static_cast<std::size_t>(layout)];
+}
+
+std::string_view withoutLeadingZeros(std::string_view digits) {
+  while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+  return digits;
+}
+
+bool allDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// A drop file of another layout or of another node would put somebody
+// else's caller into the game: it is refused before anything is played.
+void refuseStrangers(const DoorState& s, const Layout& layout, const DropFacts& f) {
+  const std::string path = wholePath(s.dropFilePath);
+  const std::string notThisLayout = ", so this is no " + std::string(layout.name) +
+                                    " - does BOARD.TXT (" + quotedText(s.bbsType) +
+                                    ") name this file's BBS type?";
+  if (!f.misfitAt.empty()) {
+    throw refusal(Refusal::dropFileMisfit, path, "read " + f.misfitAt + " of",
+                  f.misfit + notThisLayout);
+  }
+  const bool number = isNumberText(f.name);
+  if (number || isComPort(f.name)) {
+    throw refusal(Refusal::dropFileMisfit, path, "read the caller's name from " + f.nameAt + " of",
+                  quotedText(f.name) + (number ? " is a number" : " is a port") + ", not a name" +
+                      notThisLayout);
+  }
+  if (s.nodeOption.empty() || f.node.empty() || sameNode(f.node, s.nodeOption)) return;
+  throw refusal(Refusal::otherNodesDropFile, path, "read the node from " + f.nodeAt + " of",
+                "the file is node " + f.node + "'s, and this door runs as node " + s.nodeOption +
+                    " (--node)");
 }
 
 }  // namespace
@@ -225,12 +320,36 @@ std::string_view dropFileLayoutName(DropLayout layout) {
   return layoutRow(layout).name;
 }
 
+std::string_view dropFilePortPlace(DropLayout layout) {
+  return layoutRow(layout).portAt;
+}
+
+std::optional<std::string> staleDropFile(const DoorState& s, Clock& clock) {
+  constexpr std::int64_t kDaySeconds = 24 * 60 * 60;
+  struct stat st {};
+  if (::stat(resolvePath(s.dropFilePath).c_str(), &st) != 0) return std::nullopt;
+  if (clock.epochSeconds() - st.st_mtime <= kDaySeconds) return std::nullopt;
+  std::tm written{};
+  ::localtime_r(&st.st_mtime, &written);
+  char when[32];
+  std::strftime(when, sizeof when, "%m-%d-%Y %H:%M:%S", &written);
+  return "drop file " + quotedText(wholePath(s.dropFilePath)) + " was written " + when +
+         ", more than a day before this visit - is it the one the BBS writes for this caller?";
+}
+
 bool namesALayout(std::string_view bbsType) {
   return dropLayoutOf(bbsType) != DropLayout::callinfo;
 }
 
+bool sameNode(std::string_view a, std::string_view b) {
+  if (allDigits(a) && allDigits(b)) return withoutLeadingZeros(a) == withoutLeadingZeros(b);
+  return a == b;
+}
+
 void readDropFile(DoorState& s) {
-  const DropFacts f = layoutRow(s.dropLayout).read(s.dropFilePath);
+  const Layout& layout = layoutRow(s.dropLayout);
+  const DropFacts f = layout.read(s.dropFilePath);
+  refuseStrangers(s, layout, f);
   s.userName = makeNameSafe(f.name);
   s.minutesLeft = f.minutes;
   s.graphicsMode = f.graphics;

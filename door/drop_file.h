@@ -1,7 +1,10 @@
 #pragma once
 // The BBS drop files: who the caller is, their time, graphics and port.
+#include <optional>
+#include <string>
 #include <string_view>
 
+#include "base/clock.h"
 #include "line/serial_driver.h"
 #include "session/door_state.h"
 
@@ -10,8 +13,13 @@ namespace nox {
 // Reads dropFilePath in dropLayout; fills userName (made safe), minutesLeft,
 // graphicsMode and graphics, portText, connectLabel and localMode, for
 // DOOR32.SYS commType and commHandle, and nodeText where the layout has a
-// node (DOOR32.SYS, DOOR.SYS, DORINFOn.DEF).
+// node (DOOR32.SYS, DOOR.SYS, DORINFOn.DEF). A file that is not of its
+// layout (a DOOR32.SYS comm type that is not 0 to 2, a DOOR.SYS whose first
+// line is no port, a name that is a number or a port), or whose node is
+// not nodeOption, is refused (door/refusal.h) and fills nothing.
 void readDropFile(DoorState& s);
+// The same node: "02" is node 2; nodes that are no numbers, by their text.
+bool sameNode(std::string_view a, std::string_view b);
 // The layout a BBS type word selects: "QBBS" DORINFOx.DEF, "SPITFIRE",
 // "GAP", "PCB", "DOOR32"; any other word CALLINFO.BBS.
 DropLayout dropLayoutOf(std::string_view bbsType);
@@ -19,6 +27,13 @@ DropLayout dropLayoutOf(std::string_view bbsType);
 void setBoardType(DoorState& s, std::string bbsType);
 // As the BBS names the layout's file: "DOOR.SYS", "DORINFOx.DEF", ...
 std::string_view dropFileLayoutName(DropLayout layout);
+// Where the layout names the caller's port: "line 1", "byte 125"; empty for
+// DOOR32.SYS, which names none.
+std::string_view dropFilePortPlace(DropLayout layout);
+// The warning for a drop file written more than a day before clock's now:
+// a BBS that writes it elsewhere leaves an old one behind. Nothing when it
+// is younger or not there.
+std::optional<std::string> staleDropFile(const DoorState& s, Clock& clock);
 // True for the BBS type words that name a layout of their own.
 bool namesALayout(std::string_view bbsType);
 

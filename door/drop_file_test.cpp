@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "base/door_failure.h"
+#include "door/refusal.h"
 #include "tests/support/door_fixture.h"
+#include "tests/support/failure_of.h"
 #include "tests/support/fakes.h"
 
 namespace nox {
@@ -225,10 +227,12 @@ TEST_F(DropFileTest, TextFileEndingBeforeTheNameLineIsInputPastEnd) {
     const char* bbsType;
     const char* fileName;
     int nameLine;
+    const char* firstLine;  // what the layout must begin with
   };
-  for (const Short& c : {Short{"WILDCAT", "CALLINFO.BBS", 1}, Short{"GAP", "DOOR.SYS", 10},
-                         Short{"SPITFIRE", "SFDOORS.DAT", 2}, Short{"QBBS", "DORINFO1.DEF", 8},
-                         Short{"DOOR32", "DOOR32.SYS", 6}}) {
+  for (const Short& c :
+       {Short{"WILDCAT", "CALLINFO.BBS", 1, ""}, Short{"GAP", "DOOR.SYS", 10, "COM1:"},
+        Short{"SPITFIRE", "SFDOORS.DAT", 2, ""}, Short{"QBBS", "DORINFO1.DEF", 8, ""},
+        Short{"DOOR32", "DOOR32.SYS", 6, "2"}}) {
     for (const std::string& bytes :
          {std::string(), textFile({{1, "COM1:"}}, c.nameLine - 1), std::string("\x1a")}) {
       int number = 0;
@@ -240,7 +244,94 @@ TEST_F(DropFileTest, TextFileEndingBeforeTheNameLineIsInputPastEnd) {
       }
       EXPECT_EQ(number, kInputPastEnd) << c.fileName << ::testing::PrintToString(bytes);
     }
-    EXPECT_NO_THROW(read(c.bbsType, c.fileName, textFile({}, c.nameLine))) << c.fileName;
+    EXPECT_NO_THROW(read(c.bbsType, c.fileName, textFile({{1, c.firstLine}}, c.nameLine)))
+        << c.fileName;
+  }
+}
+
+// A file of another layout, or of another node, would put somebody else's
+// caller into the game: it is refused with its place and what was expected,
+// and the caller is told why in a line of their own.
+TEST_F(DropFileTest, DropFileThatDoesNotBelongIsRefusedWithItsPlace) {
+  const std::string door32 = joinedLines(
+      {"2", "4", "38400", "BBS", "1", "Ann Lee", "Annie", "10", "30", "1", "3"}, "\r\n");
+  const std::string doorSysFile = textFile(
+      {{1, "COM1:"}, {2, "38400"}, {4, "1"}, {10, "Mary Jones"}, {19, "45"}, {20, "GR"}}, 20);
+  const std::string dorinfo = textFile({{4, "COM1"}, {7, "Ann"}, {8, "Lee"}, {12, "30"}}, 12);
+  struct Case {
+    const char* what;
+    const char* bbsType;
+    const char* fileName;
+    std::string bytes;
+    const char* node;  // --node, "" for none
+    Refusal why;
+    const char* operation;
+    const char* reason;  // how the reason begins
+  };
+  constexpr Refusal kMisfit = Refusal::dropFileMisfit;
+  constexpr Refusal kOtherNode = Refusal::otherNodesDropFile;
+  const Case cases[] = {
+      {"DOOR.SYS as DOOR32.SYS", "DOOR32", "DOOR.SYS", doorSysFile, "", kMisfit, "read line 1 of",
+       "the comm type \"COM1:\" is not 0, 1 or 2, so this is no DOOR32.SYS - does BOARD.TXT "
+       "(\"DOOR32\") name this file's BBS type?"},
+      {"DOOR32.SYS as DOOR.SYS", "GAP", "door32.sys", door32, "", kMisfit, "read line 1 of",
+       "\"2\" is no port (COM0: to COMn:), so this is no DOOR.SYS"},
+      {"DOOR32.SYS as CALLINFO.BBS", "WILDCAT", "door32.sys", door32, "", kMisfit,
+       "read the caller's name from line 1 of", "\"2\" is a number, not a name"},
+      {"DOOR.SYS as CALLINFO.BBS", "WILDCAT", "DOOR.SYS", doorSysFile, "", kMisfit,
+       "read the caller's name from line 1 of", "\"COM1:\" is a port, not a name"},
+      {"DOOR.SYS as SFDOORS.DAT", "SPITFIRE", "DOOR.SYS", doorSysFile, "", kMisfit,
+       "read the caller's name from line 2 of", "\"38400\" is a number, not a name"},
+      {"DOOR32.SYS whose comm type is a word", "DOOR32", "door32.sys",
+       "telnet\r\n" + door32.substr(3), "", kMisfit, "read line 1 of",
+       "the comm type \"telnet\" is not 0, 1 or 2"},
+      {"node 1's DOOR.SYS on node 2", "GAP", "DOOR.SYS", doorSysFile, "2", kOtherNode,
+       "read the node from line 4 of",
+       "the file is node 1's, and this door runs as node 2 (--node)"},
+      {"node 3's DOOR32.SYS on node 12", "DOOR32", "door32.sys", door32, "12", kOtherNode,
+       "read the node from line 11 of", "the file is node 3's, and this door runs as node 12"},
+      {"DORINFO1.DEF on node 2", "QBBS", "DORINFO1.DEF", dorinfo, "2", kOtherNode,
+       "read the node from the name of", "the file is node 1's"},
+  };
+  for (const Case& c : cases) {
+    dir.write(c.fileName, c.bytes);
+    DoorState s;
+    setBoardType(s, c.bbsType);
+    s.dropFilePath = c.fileName;
+    s.nodeOption = c.node;
+    const DoorFailure failure = testing::failureFrom([&] { readDropFile(s); });
+    EXPECT_EQ(failure.errorNumber, kBadFileMode) << c.what;
+    EXPECT_EQ(failure.callerText, refusalCallerText(c.why)) << c.what;
+    EXPECT_EQ(failure.path, (dir.path() / c.fileName).string()) << c.what;
+    EXPECT_EQ(failure.operation, c.operation) << c.what;
+    EXPECT_TRUE(failure.systemText.starts_with(c.reason)) << c.what << ": " << failure.systemText;
+    EXPECT_EQ(s.userName, "") << c.what << ": filled from a file that does not belong";
+    std::filesystem::remove(c.fileName);
+  }
+}
+
+TEST_F(DropFileTest, NodesAgreeByNumberAndAFileWithoutANodeIsNobodysElse) {
+  struct Case {
+    const char* bbsType;
+    const char* fileName;
+    std::string bytes;
+    const char* node;
+  };
+  const Case cases[] = {
+      {"GAP", "DOOR.SYS", textFile({{1, "COM1:"}, {4, "02"}, {10, "Mary"}}, 20), "2"},
+      {"GAP", "DOOR.SYS", textFile({{1, "COM1:"}, {4, "2"}, {10, "Mary"}}, 20), "002"},
+      {"GAP", "DOOR.SYS", textFile({{1, "COM1:"}, {10, "Mary"}}, 20), "5"},
+      {"QBBS", "DORINFO.DEF", textFile({{4, "COM1"}, {7, "Ann"}}, 12), "5"},
+      {"WILDCAT", "CALLINFO.BBS", textFile({{1, "John"}}, 29), "5"},
+  };
+  for (const Case& c : cases) {
+    dir.write(c.fileName, c.bytes);
+    DoorState s;
+    setBoardType(s, c.bbsType);
+    s.dropFilePath = c.fileName;
+    s.nodeOption = c.node;
+    EXPECT_NO_THROW(readDropFile(s)) << c.fileName << " on node " << c.node;
+    std::filesystem::remove(c.fileName);
   }
 }
 

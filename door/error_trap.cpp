@@ -40,18 +40,21 @@ std::string errorLogLine(int errorNumber, std::string_view date, std::string_vie
   return line;
 }
 
-std::vector<std::string> errorTrapTexts(int errorNumber) {
+std::vector<std::string> errorTrapTexts(int errorNumber, std::string_view callerText) {
   std::vector<std::string> lines;
   for (const NamedFailure& named : kNamedFailures) {
     if (named.number == errorNumber) lines.emplace_back(named.text);
   }
   lines.push_back(std::string("Please notify SYSOP, Program failure in ").append(productName));
   lines.push_back(std::string("Error ").append(numberText(errorNumber)));
+  if (!callerText.empty()) lines.emplace_back(callerText);
   return lines;
 }
 
-void errorTrap(Session& t, int errorNumber) {
-  for (const std::string& line : errorTrapTexts(errorNumber)) sendLineIn(t, Colour::plain, line);
+void errorTrap(Session& t, int errorNumber, std::string_view callerText) {
+  for (const std::string& line : errorTrapTexts(errorNumber, callerText)) {
+    sendLineIn(t, Colour::plain, line);
+  }
   // A failure here is not trapped again: it ends the program.
   appendLine(kErrorLogName, errorLogLine(errorNumber, t.clock.dateText(), t.clock.timeText()));
   endVisit(t, exitFailure);

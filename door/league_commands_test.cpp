@@ -53,7 +53,7 @@ class LeagueCommandsTest : public ::testing::Test {
   std::string checkOutput() {
     testing::FakeClock clock;
     std::ostringstream out;
-    checkSetUp("Nox.cfg", clock, out);
+    checkSetUp("Nox.cfg", {}, clock, out, out);
     return out.str();
   }
 

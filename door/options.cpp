@@ -73,7 +73,13 @@ int takeDropFile(OptionCall& call) {
 int checkFiles(OptionCall& call) {
   const std::string config =
       call.arguments.empty() ? std::string(kDefaultConfigName) : commandTail(call.arguments);
-  return checkSetUp(config, call.clock, call.out);
+  return checkSetUp(config, call.settings, call.clock, call.out, call.err);
+}
+
+int takeUser(OptionCall& call) {
+  if (call.value.empty()) return badValue(call, "--user", "a user's name");
+  call.settings.checkUser = call.value;
+  return 0;
 }
 
 int maintenance(int (*command)(const MaintenanceCall&), const OptionCall& call) {
@@ -120,6 +126,8 @@ constexpr OptionRow kOptions[] = {
      OptionKind::modifiesRun, true, takeTelnet},
     {"--check", "--check [CFG]", "check the set-up against its files, play nothing",
      OptionKind::endsRun, false, checkFiles},
+    {"--user", "--user=NAME --check", "as root: check as NAME meets the files",
+     OptionKind::modifiesRun, true, takeUser},
     {"--scores", "--scores [CFG]", "print the players as the score board ranks them",
      OptionKind::endsRun, false, scoresOption},
     {"--bulletins", "--bulletins [CFG]", "write both bulletins again from nox.dat",
@@ -232,6 +240,9 @@ std::optional<int> takeOptions(std::vector<std::string>& args, RunSettings& sett
     }
     OptionCall call{value, {}, settings, clock, out, err};
     if (const int status = row->run(call); status != 0) return status;
+  }
+  if (!settings.checkUser.empty() && (ending == nullptr || ending->run != checkFiles)) {
+    return usageError(err, "--user goes with --check only");
   }
   if (ending == nullptr) return std::nullopt;
   OptionCall call{{}, std::move(args), settings, clock, out, err};

@@ -26,8 +26,9 @@ namespace nox {
 struct RunSettings {
   Charset charset = Charset::cp437;           // --charset: what colour callers' terminals draw
   TelnetMode telnet = TelnetMode::automatic;  // --telnet
-  std::string node;      // --node: the node the door runs as; empty when not given
-  std::string dropFile;  // --dropfile: the drop file's path; empty when not given
+  std::string node;       // --node: the node the door runs as; empty when not given
+  std::string dropFile;   // --dropfile: the drop file's path; empty when not given
+  std::string checkUser;  // --user, with --check: whose part it takes; empty when not given
 };
 
 // The settings into the door's state, before its start-up.

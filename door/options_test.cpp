@@ -150,6 +150,8 @@ TEST(OptionsTest, BadOrMissingValuesAreUsageErrorsThatNameTheOption) {
       {{"--telnet=yes", "Nox.cfg"}, "noxman: --telnet takes auto, on or off, not \"yes\""},
       {{"--telnet"}, "noxman: --telnet needs a value"},
       {{"--check", "--who"}, "noxman: --check and --who do not go together"},
+      {{"--user=bbs", "Nox.cfg"}, "noxman: --user goes with --check only"},
+      {{"--user=bbs", "--scores"}, "noxman: --user goes with --check only"},
   };
   for (const Case& c : cases) {
     const Taken t = take(c.args);

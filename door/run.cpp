@@ -8,12 +8,15 @@
 #include "base/door_failure.h"
 #include "base/random.h"
 #include "door/error_trap.h"
+#include "door/refusal.h"
 #include "door/shutdown.h"
 #include "door/startup.h"
 #include "door/visit_log.h"
 #include "door/watch_service.h"
+#include "files/text_file.h"
 #include "game/game.h"
 #include "game/title.h"
+#include "records/player_file_text.h"
 
 namespace nox {
 namespace {
@@ -40,9 +43,11 @@ DoorFailure failureOfCurrentException() {
 // Before the door knows where the caller is, the person who started it (the
 // caller behind the BBS or the sysop at a shell) reads the trap's texts on
 // standard output, plain.
-void showOnShell(Door& d, int errorNumber) {
+void showOnShell(Door& d, const DoorFailure& failure) {
   if (d.callerPlaced || d.shellOutput == nullptr) return;
-  for (const std::string& line : errorTrapTexts(errorNumber)) *d.shellOutput << line << crlf;
+  for (const std::string& line : errorTrapTexts(failure.errorNumber, failure.callerText)) {
+    *d.shellOutput << line << crlf;
+  }
   d.shellOutput->flush();
 }
 
@@ -89,6 +94,21 @@ void leaveTheDoor(Door& d) {
   d.presence.reset();
 }
 
+// A door directory holds the players or the BBS type; a door started
+// anywhere else (the BBS's own directory) would scatter nox.Err and nox.log
+// there, so it writes nothing at all.
+bool outsideDoorDirectory(Door& d) {
+  if (d.state.runMode != RunMode::bbs) return false;
+  if (fileExists("BOARD.TXT") || fileExists(kPlayerFileName)) return false;
+  const DoorFailure failure =
+      refusal(Refusal::outsideDoorDirectory, wholePath("."), "start the door in",
+              "not a door directory (no board.txt, no nox.dat there); nothing was written - start "
+              "the door in its own directory, as noxman-node does");
+  showOnShell(d, failure);
+  tellStandardError(d, failure);
+  return true;
+}
+
 enum class Outcome { visitEnded, fastExit, noConsole, endAtOnce };
 
 // Runs one stretch of the visit; a failure goes to the error trap, which
@@ -111,8 +131,8 @@ Outcome guarded(Door& d, Body body) {
       reportFailure(d, failure);
       if (trapEntered) return Outcome::endAtOnce;
       trapEntered = true;
-      showOnShell(d, failure.errorNumber);
-      errorTrap(d.session, failure.errorNumber);
+      showOnShell(d, failure);
+      errorTrap(d.session, failure.errorNumber, failure.callerText);
     }
   } catch (const VisitEnded&) {
     return Outcome::visitEnded;
@@ -143,6 +163,7 @@ int runDoor(Door& d, std::string_view commandTail) {
     screen.newLine();
     return statusInvalidCommand;
   }
+  if (outsideDoorDirectory(d)) return statusFailure;
   d.random.seed(visitSeed(d.clock));
   d.visitStartMs = d.clock.monotonicMs();
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <tuple>
 
@@ -61,6 +62,7 @@ TEST_F(RunTest, LocalInSmallLettersTakesTheLocalDefaults) {
 }
 
 TEST_F(RunTest, LocalWithATrailingBlankIsAPathThatFails) {
+  dir.write("nox.dat", "\"\",\"\",\"\"\r\n");
   int status = runDoor(door, "LOCAL ");
   EXPECT_EQ(door.state.commandLine, "LOCAL ");
   EXPECT_EQ(door.session.exitReason, exitFailure);
@@ -134,9 +136,11 @@ TEST_F(RunTest, Door32CallerIsRemoteAndTheLineIsOfferedBeforeItOpens) {
   }
 }
 
-// A terminal that cannot show the local screen: LOCAL has nothing else to
-// play on and ends at once; a caller at the BBS console plays on headless.
-TEST_F(RunTest, UnusableConsoleEndsLocalAndLeavesALocalLogonHeadless) {
+// A terminal that cannot show the local screen: neither LOCAL nor a caller
+// logged on at the BBS console has anything else to play on, and both end at
+// once, before anything is played. The logon is a failure the console, the
+// log and nox.Err are told of; LOCAL says so on standard error alone.
+TEST_F(RunTest, UnusableConsoleEndsLocalAndALocalLogonAtOnce) {
   console.attachProblem = "TERM=dumb cannot move the cursor";
   dir.write("nox.dat", "\"\",\"\",\"\"\r\n");
   EXPECT_EQ(runDoor(door, "LOCAL"), statusFailure);
@@ -147,16 +151,22 @@ TEST_F(RunTest, UnusableConsoleEndsLocalAndLeavesALocalLogonHeadless) {
   EXPECT_EQ(dir.read("nox.dat"), "\"\",\"\",\"\"\r\n");
 
   DoorFixture logon;
+  std::ostringstream shell;
+  logon.door.shellOutput = &shell;
   logon.console.attachProblem = console.attachProblem;
   writeCaveDoor(dir, "45", "COM0:");
-  EXPECT_EQ(runDoor(logon.door, "nox.cfg"), statusVisitEnded);
-  EXPECT_EQ(logon.door.consoleProblem, "");
-  EXPECT_TRUE(logon.door.state.localMode);
-  EXPECT_NE(logon.console.text().find("Closing the"), std::string::npos) << "played headless";
-  EXPECT_NE(
-      dir.read("nox.log").find("local console runs headless: TERM=dumb cannot move the cursor"),
-      std::string::npos)
+  const std::string players = dir.read("nox.dat");
+  EXPECT_EQ(runDoor(logon.door, "nox.cfg"), statusFailure);
+  EXPECT_EQ(shell.str(),
+            "Please notify SYSOP, Program failure in NOXMAN\r\nError  68\r\nA local logon needs a "
+            "terminal that can show the door's 80x25 screen.\r\n");
+  EXPECT_EQ(logon.console.text().find("V e r s i o n"), std::string::npos) << "played headless";
+  EXPECT_NE(dir.read("nox.log").find("failure: error 68 (device unavailable): show the local "
+                                     "screen of a local logon: TERM=dumb cannot move the cursor"),
+            std::string::npos)
       << dir.read("nox.log");
+  EXPECT_NE(dir.read("nox.Err").find("NOXMAN ERROR 68 "), std::string::npos);
+  EXPECT_EQ(dir.read("nox.dat"), players);
 }
 
 // The sysop's character set reaches colour callers only.

@@ -8,8 +8,10 @@
 #include "door/config.h"
 #include "door/drop_file.h"
 #include "door/presence.h"
+#include "door/refusal.h"
 #include "door/visit_log.h"
 #include "door/watch_service.h"
+#include "files/text_file.h"
 #include "game/player_screens.h"
 #include "line/charset_probe.h"
 #include "session/guards.h"
@@ -31,9 +33,25 @@ void takeLocalDefaults(DoorState& s) {
   s.playLimit = PlayLimit::unlimited;
 }
 
+// A port that reaches no line while a caller sits on the standard line
+// would leave that caller three minutes before a blank screen.
+void refuseUnreachableCaller(Door& d, const std::string& portFile) {
+  const DoorState& s = d.state;
+  if (s.portNumber != 0 || !d.session.serial.standardLineLive()) return;
+  const std::string reason =
+      "port " + quotedText(s.portText) + " reaches no line, and a caller is on the standard line";
+  if (!portFile.empty()) {
+    throw refusal(Refusal::portReachesNoLine, wholePath(portFile), "take the port from line 1 of",
+                  reason);
+  }
+  throw refusal(Refusal::portReachesNoLine, wholePath(s.dropFilePath),
+                "take the port from " + std::string(dropFilePortPlace(s.dropLayout)) + " of",
+                reason);
+}
+
 void remoteSetUp(Door& d) {
   DoorState& s = d.state;
-  applyPortFiles(s);
+  refuseUnreachableCaller(d, applyPortFiles(s));
   if (s.graphics == Graphics::colour) enableAnsi(d.session);
   if (s.graphics == Graphics::mono) disableAnsi(d.session);
   prepareCallerLine(s, d.session.serial);
@@ -60,9 +78,8 @@ void remoteSetUp(Door& d) {
   throw FastExit{};
 }
 
-// A terminal that cannot show the local screen ends a LOCAL game before it
-// begins, since nothing else could show it; a caller logged on at the BBS
-// console plays on, headless.
+// A terminal that cannot show the local screen ends the visit before it
+// begins, since nothing else could show it to the one at the console.
 void attachLocalConsole(Door& d) {
   const std::string problem = d.console.attachTerminal();
   if (problem.empty()) return;
@@ -70,7 +87,16 @@ void attachLocalConsole(Door& d) {
     d.consoleProblem = problem;
     throw ConsoleUnusable{};
   }
-  logLine(d, "local console runs headless: " + problem);
+  throw refusal(Refusal::noLocalConsole, {}, "show the local screen of a local logon", problem);
+}
+
+// Before anything is played or written: what the configuration names must
+// be somewhere a save can write without destroying the door's own files.
+void refuseBulletinOverOwnFile(Door& d) {
+  if (const std::optional<std::string> clash = bulletinOverOwnFile(d.state)) {
+    throw refusal(Refusal::bulletinOverOwnFile, wholePath(d.state.configPath),
+                  "take the bulletin paths from", *clash);
+  }
 }
 
 // Colour callers get the sysop's character set; mono callers, who take no
@@ -137,6 +163,10 @@ void startUp(Door& d) {
     readConfiguration(s);
     readBoardType(s);
     readDropFile(s);
+    refuseBulletinOverOwnFile(d);
+    if (const std::optional<std::string> stale = staleDropFile(s, d.clock)) {
+      logLine(d, "warning: " + *stale);
+    }
     if (s.localMode) {
       d.session.serial.serialOpen(0, 0, 0, 0, 0, flowNone);
       s.connectLabel = "Local";

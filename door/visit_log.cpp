@@ -26,6 +26,7 @@ constexpr Named kErrorNames[] = {
     {kOutOfStringSpace, "out of string space"},
     {kDeviceTimeout, "device timeout"},
     {kFileNotFound, "file not found"},
+    {kBadFileMode, "bad file mode"},
     {kFileAlreadyOpen, "file already open"},
     {kDeviceIoError, "device I/O error"},
     {kDiskFull, "disk full"},
@@ -143,9 +144,13 @@ void logFastExit(Door& d) {
 }
 
 void reportFailure(Door& d, const DoorFailure& failure) {
-  const std::string text = failureText(failure);
-  logLine(d, "failure: " + text);
-  if (d.separateError != nullptr) *d.separateError << "noxman: " << text << '\n' << std::flush;
+  logLine(d, "failure: " + failureText(failure));
+  tellStandardError(d, failure);
+}
+
+void tellStandardError(Door& d, const DoorFailure& failure) {
+  if (d.separateError == nullptr) return;
+  *d.separateError << "noxman: " << failureText(failure) << '\n' << std::flush;
 }
 
 }  // namespace nox

@@ -31,6 +31,8 @@ void logVisitEnd(Door& d);
 void logFastExit(Door& d);
 // The failure in the log and, when it is separate, on standard error.
 void reportFailure(Door& d, const DoorFailure& failure);
+// The failure on standard error alone, when it is separate.
+void tellStandardError(Door& d, const DoorFailure& failure);
 
 // "error 53 (file not found): open for reading NOX.CFG: No such file or directory"
 std::string failureText(const DoorFailure& failure);

@@ -2,10 +2,13 @@
 // caller is placed, nox.log, standard error, and which files it leaves.
 #include "door/visit_log.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -27,14 +30,18 @@ const std::string kNoxCfg =
     "THE CAVE\r\nSam\r\nSysop\r\nDOOR.SYS\r\ncolor.ans\r\nmono.asc\r\nNO\r\nN\r\nO\r\n";
 const std::string kFailedEnd = "visit end: exit 0 (failure), 0 minutes played, score not saved";
 
-// One run in a fresh door directory, with standard output and error caught.
+const std::string kEmptyPlayers = "\"\",\"\",\"\"\r\n";
+
+// One run in a fresh directory, with standard output and error caught; a
+// door directory holds nox.dat.
 struct LoggedRun : DoorFixture {
   TempDir dir;
   std::ostringstream out, err;
 
-  LoggedRun() {
+  explicit LoggedRun(bool doorDirectory = true) {
     door.shellOutput = &out;
     door.separateError = &err;
+    if (doorDirectory) dir.write("nox.dat", kEmptyPlayers);
   }
   // nox.log's lines without the "03-15-1990 21:05:07 [pid] " each must begin with.
   std::vector<std::string> logLines() const {
@@ -95,7 +102,7 @@ TEST(VisitLogTest, EarlyFailuresShowOnStandardOutputAndAreLoggedWithTheirFile) {
   };
   for (const Case& c : cases) {
     LoggedRun r;
-    Files before{"nox.Err", "nox.log"};
+    Files before{"nox.Err", "nox.log", "nox.dat"};
     for (const auto& [name, bytes] : c.files) {
       r.dir.write(name, bytes);
       before.insert(name);
@@ -120,6 +127,144 @@ TEST(VisitLogTest, EarlyFailuresShowOnStandardOutputAndAreLoggedWithTheirFile) {
     EXPECT_EQ(log[1], kFailedEnd);
     EXPECT_EQ(r.err.str(), "noxman: " + log[0].substr(9) + "\n") << c.what;
     EXPECT_EQ(r.files(), before) << c.what;
+  }
+}
+
+// Set-up mistakes that end a visit before its title: the one who started
+// it reads the trap's texts and a line on why, the log and standard error
+// the file, the place and what was expected; nox.Err its line; nox.dat is
+// untouched.
+TEST(VisitLogTest, SetUpMistakesEndTheVisitBeforeTheTitleAndSayWhy) {
+  struct Case {
+    const char* what;
+    std::function<void(LoggedRun&)> arrange;
+    int number;
+    std::string callerLine;
+    std::string logged;  // how the failure's words after "error N (...): " begin; % is the dir
+  };
+  const Case cases[] = {
+      {"a port that reaches no line, a caller on the line",
+       [](LoggedRun& r) {
+         writeCaveDoor(r.dir, "45", "COM5:");
+         r.serial.liveStandardLine = true;
+       },
+       68, "The door's port setting reaches no line, so it cannot play with you.",
+       "take the port from line 1 of \"%/DOOR.SYS\": port \"COM5:\" reaches no line, and a "
+       "caller is on the standard line"},
+      {"a port file turning the port off, a caller on the line",
+       [](LoggedRun& r) {
+         writeCaveDoor(r.dir, "45", "COM3:");
+         r.dir.write("PORT3.TXT", "0\r\n0\r\n");
+         r.serial.liveStandardLine = true;
+       },
+       68, "The door's port setting reaches no line, so it cannot play with you.",
+       "take the port from line 1 of \"%/PORT3.TXT\": port \"0\" reaches no line"},
+      {"a local logon on a terminal that cannot show the screen",
+       [](LoggedRun& r) {
+         writeCaveDoor(r.dir, "45", "COM0:");
+         r.console.attachProblem = "TERM=dumb cannot move the cursor";
+       },
+       68, "A local logon needs a terminal that can show the door's 80x25 screen.",
+       "show the local screen of a local logon: TERM=dumb cannot move the cursor"},
+      {"a bulletin over the player file",
+       [](LoggedRun& r) {
+         writeCaveDoor(r.dir, "45");
+         r.dir.write("Nox.cfg", "THE CAVE\r\nSam\r\nSysop\r\nDOOR.SYS\r\ncolor.ans\r\n" +
+                                    r.dir.path().string() + "/./NOX.DAT\r\nNO\r\nN\r\nO\r\n");
+       },
+       64, "A bulletin path of the door's set-up names one of the door's own files.",
+       "take the bulletin paths from \"%/Nox.cfg\": line 6, mono bulletin \"%/nox.dat\", is the "
+       "player file"},
+      {"a bulletin over the drop file",
+       [](LoggedRun& r) {
+         writeCaveDoor(r.dir, "45");
+         r.dir.write(
+             "Nox.cfg",
+             "THE CAVE\r\nSam\r\nSysop\r\nDOOR.SYS\r\ndoor.sys\r\nmono.asc\r\nNO\r\nN\r\nO\r\n");
+       },
+       64, "A bulletin path of the door's set-up names one of the door's own files.",
+       "take the bulletin paths from \"%/Nox.cfg\": line 5, colour bulletin \"%/DOOR.SYS\", is the "
+       "drop file"},
+      {"a drop file of another layout",
+       [](LoggedRun& r) {
+         writeCaveDoor(r.dir, "45");
+         r.dir.write("board.txt", "DOOR32\r\n");
+       },
+       54, "The BBS's caller file is not of the kind the door is set up for.",
+       "read line 1 of \"%/DOOR.SYS\": the comm type \"COM1:\" is not 0, 1 or 2, so this is no "
+       "DOOR32.SYS"},
+      {"a drop file of another node",
+       [](LoggedRun& r) {
+         writeCaveDoor(r.dir, "45");
+         r.dir.write("DOOR.SYS",
+                     "COM1:\n\n\n1\n\n\n\n\n\nJOHN SMITH\n" + std::string(9, '\n') + "45\nGR\n");
+         r.door.state.nodeOption = "2";
+       },
+       54, "The BBS handed this node the caller file of another node.",
+       "read the node from line 4 of \"%/DOOR.SYS\": the file is node 1's, and this door runs as "
+       "node 2 (--node)"},
+  };
+  for (const Case& c : cases) {
+    LoggedRun r;
+    c.arrange(r);
+    const std::string players = r.dir.read("nox.dat");
+    EXPECT_EQ(runDoor(r.door, "Nox.cfg"), statusFailure) << c.what;
+    const std::string number = std::to_string(c.number);
+    EXPECT_EQ(r.out.str(), std::string(c.number == 64 ? "Bad file name specified\r\n" : "") +
+                               "Please notify SYSOP, Program failure in NOXMAN\r\nError  " +
+                               number + "\r\n" + c.callerLine + "\r\n")
+        << c.what;
+    EXPECT_EQ(r.serial.sent, "") << c.what;
+    EXPECT_LE(r.serial.openPort, 0) << c.what << ": the line was opened";
+    std::string logged = c.logged;
+    for (std::size_t at; (at = logged.find('%')) != std::string::npos;) {
+      logged.replace(at, 1, r.dir.path().string());
+    }
+    const std::vector<std::string> log = r.logLines();
+    ASSERT_FALSE(log.empty()) << c.what;
+    EXPECT_NE(log.front().find("failure: error " + number + " ("), std::string::npos)
+        << log.front();
+    EXPECT_NE(log.front().find("): " + logged), std::string::npos) << log.front();
+    EXPECT_EQ(log.back(), kFailedEnd) << c.what;
+    EXPECT_EQ(r.err.str(), "noxman: " + log.front().substr(9) + "\n") << c.what;
+    EXPECT_EQ(r.dir.read("nox.Err"),
+              "NOXMAN ERROR " + number + "             on 03-15-1990 at 21:05:07\r\n")
+        << c.what;
+    EXPECT_EQ(r.dir.read("nox.dat"), players) << c.what;
+  }
+}
+
+// Started where there is neither board.txt nor nox.dat (the BBS's own
+// directory), the door writes nothing there, not even its logs, and says so.
+TEST(VisitLogTest, OutsideADoorDirectoryTheDoorWritesNothingAndSaysSo) {
+  LoggedRun r(false);
+  r.dir.write("Nox.cfg", kNoxCfg);
+  EXPECT_EQ(runDoor(r.door, "Nox.cfg"), statusFailure);
+  EXPECT_EQ(r.out.str(),
+            "File not found\r\nPlease notify SYSOP, Program failure in NOXMAN\r\nError  53\r\nThe "
+            "door was started outside its own directory.\r\n");
+  EXPECT_EQ(r.err.str(), "noxman: error 53 (file not found): start the door in \"" +
+                             r.dir.path().string() +
+                             "\": not a door directory (no board.txt, no nox.dat there); nothing "
+                             "was written - start the door in its own directory, as noxman-node "
+                             "does\n");
+  EXPECT_EQ(r.files(), Files{"Nox.cfg"});
+}
+
+// A drop file the BBS left days ago is still read, but the log says so.
+TEST(VisitLogTest, ADropFileOlderThanADayIsAWarningInTheLog) {
+  for (const int hoursOld : {23, 25}) {
+    LoggedRun r;
+    writeCaveDoor(r.dir, "45");
+    const std::int64_t written = r.clock.epochSeconds() - hoursOld * 3600;
+    const timespec times[2] = {{written, 0}, {written, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, "DOOR.SYS", times, 0), 0);
+    EXPECT_EQ(runDoor(r.door, "nox.cfg"), statusVisitEnded);
+    const std::string log = r.dir.read("nox.log");
+    const bool warned = log.find("] warning: drop file \"" + r.here("DOOR.SYS") +
+                                 "\" was written ") != std::string::npos;
+    EXPECT_EQ(warned, hoursOld > 24) << log;
+    EXPECT_EQ(log.find("more than a day before this visit") != std::string::npos, hoursOld > 24);
   }
 }
 
@@ -167,7 +312,7 @@ TEST(VisitLogTest, LocalVisitAndFastExitAreLogged) {
 }
 
 TEST(VisitLogTest, APortTextThatMapsToNoPortIsNamed) {
-  for (const char* port : {"COM5", "COM0", "/dev/ttyS0"}) {
+  for (const char* port : {"COM5", "COM0", "COM12:"}) {
     LoggedRun r;
     writeCaveDoor(r.dir, "45", port);
     runDoor(r.door, "nox.cfg");
@@ -227,7 +372,7 @@ TEST(VisitLogTest, LinksAtTheDoorsOwnLogsAreNeverWrittenThrough) {
                              "/missing.cfg\": No such file or directory\nnoxman: error 75 "
                              "(path/file access error): open for appending \"" +
                              here + "/nox.Err\": a symbolic link; the door appends through none\n");
-  EXPECT_EQ(r.files(), (Files{"victim", "nox.log", "nox.Err"}));
+  EXPECT_EQ(r.files(), (Files{"victim", "nox.log", "nox.Err", "nox.dat"}));
 }
 
 TEST(VisitLogTest, FailureTextNamesNumberOperationPathAndReason) {

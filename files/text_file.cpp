@@ -84,7 +84,11 @@ std::string wholePath(const std::string& path) {
   if (path.empty()) return path;
   std::error_code ec;
   const std::filesystem::path whole = std::filesystem::absolute(resolvePath(path), ec);
-  return ec ? path : whole.lexically_normal().string();
+  if (ec) return path;
+  // "." names the directory, without the separator normalising leaves.
+  const std::filesystem::path normal = whole.lexically_normal();
+  return normal.has_filename() || normal == normal.root_path() ? normal.string()
+                                                               : normal.parent_path().string();
 }
 
 std::string resolvePath(const std::string& path) {

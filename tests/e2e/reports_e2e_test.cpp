@@ -29,22 +29,27 @@ constexpr int kExitBoundMs = 5000;
 const std::string kTrapTexts53 =
     "File not found\r\nPlease notify SYSOP, Program failure in NOXMAN\r\nError  53\r\n";
 
-// The program in an empty door directory below dir, its standard output and
-// error kept in dir: what it printed, its status, and whether it left a file.
+// The program in a door directory below dir holding only nox.dat, its
+// standard output and error kept in dir: what it printed, its status, and
+// whether it left a file.
 struct Ran {
   int status;
   std::string out, err;
   bool leftNothing;
 };
 
+const std::string kEmptyPlayers = "\"\",\"\",\"\"\r\n";
+
 Ran runIn(const TempDir& dir, const std::string& args, const std::string& redirect = "") {
   const fs::path door = dir.path() / "door";
   fs::create_directory(door);
+  testing::writeBytes(door / "nox.dat", kEmptyPlayers);
   const std::string command = "cd " + shellQuoted(door) + " && " + shellQuoted(NOXMAN_BINARY) +
                               " " + args + " >../out.txt 2>../err.txt" + redirect +
                               " </dev/null; echo $?";
   const testing::CommandResult result = testing::runCommand(command);
-  Ran ran{std::stoi(result.output), dir.read("out.txt"), dir.read("err.txt"), fs::is_empty(door)};
+  const bool leftNothing = std::distance(fs::directory_iterator(door), {}) == 1;
+  Ran ran{std::stoi(result.output), dir.read("out.txt"), dir.read("err.txt"), leftNothing};
   fs::remove_all(door);
   return ran;
 }
@@ -61,7 +66,7 @@ TEST(ReportsEndToEnd, OptionsAnswerAndLeaveNoFile) {
       {"--version", 0, "noxman 3.0\n", ""},
       {"--bogus Nox.cfg", 2, "", "noxman: unknown option --bogus\nTry 'noxman --help'\n"},
       {"--check", 1, "FAIL  configuration: error 53 (file not found)", ""},
-      {"--check LOCAL", 1, "FAIL  nox.dat: error 53", ""},
+      {"--check LOCAL", 1, "FAIL  nox.txt: error 53", ""},
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -103,6 +108,7 @@ TEST(ReportsEndToEnd, ADoorDirectoryTheDoorMayNotWriteStillReports) {
   TempDir dir;
   const fs::path door = dir.path() / "door";
   fs::create_directory(door);
+  testing::writeBytes(door / "nox.dat", kEmptyPlayers);
   fs::permissions(dir.path(), fs::perms::all);
   // The build may sit where the other user cannot reach it (a clone in a
   // private temporary directory), so that user runs a copy from here.
@@ -115,7 +121,7 @@ TEST(ReportsEndToEnd, ADoorDirectoryTheDoorMayNotWriteStillReports) {
   const int status =
       testing::runAs({4100, 4100, {}}, [&] { return WEXITSTATUS(std::system(command.c_str())); });
   EXPECT_EQ(status, 1);
-  EXPECT_TRUE(fs::is_empty(door));
+  EXPECT_EQ(std::distance(fs::directory_iterator(door), {}), 1) << "a file besides nox.dat";
   EXPECT_EQ(dir.read("out.txt"), kTrapTexts53);
   const std::string err = dir.read("err.txt");
   EXPECT_TRUE(err.starts_with("noxman: error 53 (file not found): open for reading \"" +
@@ -140,6 +146,7 @@ TEST(ReportsEndToEnd, EarlyFailureReachesTheCallerOnThePty) {
        {testing::LineSetUp::raw, testing::LineSetUp::cooked, testing::LineSetUp::fresh}) {
     SCOPED_TRACE(static_cast<int>(setUp));
     TempDir dir;
+    dir.write("nox.dat", kEmptyPlayers);
     PtyDoor door(dir.path(), {NOXMAN_BINARY, {"nosuch.cfg"}, {}, true, setUp});
     const std::optional<int> status = door.waitExit(kExitBoundMs);
     ASSERT_TRUE(status.has_value());
@@ -159,32 +166,46 @@ TEST(ReportsEndToEnd, EarlyFailureReachesTheCallerOnThePty) {
 
 // A port text that names no port: the caller is sent nothing, as always, but
 // the end of the line or SIGTERM ends the visit at once and it is saved.
-TEST(ReportsEndToEnd, AVisitOnNoPortEndsAtOnceWhenTheLineEnds) {
-  for (const bool byHangUp : {true, false}) {
+// A port that reaches no line while the caller sits on the door's own line
+// left that caller before a blank screen for three minutes, and the door
+// ended with status 0. Now the visit ends by itself at once, and says why to
+// the caller and to the sysop.
+TEST(ReportsEndToEnd, APortThatReachesNoLineEndsTheVisitAtOnceAndSaysWhy) {
+  struct Case {
+    const char* what;
+    const char* port;       // DOOR.SYS line 1
+    const char* portFile;   // PORT3.TXT, or nullptr for none
+    const char* portPlace;  // the file that named the port, in the door directory
+    const char* portText;
+  };
+  const Case cases[] = {
+      {"a port DOOR.SYS names that maps to none", "COM5:", nullptr, "DOOR.SYS", "COM5:"},
+      {"a port file naming address 0", "COM3:", "0\r\n0\r\n", "PORT3.TXT", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     TempDir dir;
     testing::writeGapDoor(dir, "Joe Caller", 30, fs::path(NOX_SOURCE_DIR) / "data/nox.dat");
     std::string doorSys = dir.read("DOOR.SYS");
-    doorSys.replace(0, 5, "COM5");
+    doorSys.replace(0, 5, c.port);
     dir.write("DOOR.SYS", doorSys);
+    if (c.portFile != nullptr) dir.write("PORT3.TXT", c.portFile);
+    const std::string players = dir.read("nox.dat");
     PtyDoor door(dir.path(), {NOXMAN_BINARY, {"Nox.cfg"}, {}, true, testing::LineSetUp::cooked});
-    testing::waitUntilBlocked(door.pid());
-    if (byHangUp) {
-      door.hangUp();
-    } else {
-      ::kill(door.pid(), SIGTERM);
-    }
     const std::optional<int> status = door.waitExit(kExitBoundMs);
-    ASSERT_TRUE(status.has_value()) << "still running: a dead door";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
-    EXPECT_EQ(door.received(), "");
-    const std::vector<std::string> log = logLines(dir);
-    ASSERT_EQ(log.size(), 2u) << dir.read("nox.log");
-    EXPECT_NE(log[0].find("port \"COM5\" reaches no port: the caller gets nothing, line: none"),
-              std::string::npos)
-        << log[0];
-    EXPECT_NE(log[1].find("visit end: exit 8 (carrier lost), 0 minutes played, score saved"),
-              std::string::npos)
-        << log[1];
+    ASSERT_TRUE(status.has_value()) << "still running with nobody reached";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
+    EXPECT_EQ(door.received(),
+              "Please notify SYSOP, Program failure in NOXMAN\r\nError  68\r\nThe door's port "
+              "setting reaches no line, so it cannot play with you.\r\n");
+    const std::string told = "error 68 (device unavailable): take the port from line 1 of \"" +
+                             (dir.path() / c.portPlace).string() + "\": port \"" + c.portText +
+                             "\" reaches no line, and a caller is on the standard line";
+    EXPECT_NE(dir.read("nox.log").find("failure: " + told), std::string::npos)
+        << dir.read("nox.log");
+    EXPECT_NE(door.errors().find("noxman: " + told + "\n"), std::string::npos) << door.errors();
+    EXPECT_NE(dir.read("nox.Err").find("NOXMAN ERROR 68 "), std::string::npos);
+    EXPECT_EQ(dir.read("nox.dat"), players);
   }
 }
 

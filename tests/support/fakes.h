@@ -114,6 +114,7 @@ class FakeClock : public Clock {
   std::string dateText() override { return date; }
   std::string timeText() override { return time; }
   long secondsSinceMidnight() override { return seconds; }
+  std::int64_t epochSeconds() override { return epoch + nowMs / 1000; }
   std::int64_t monotonicMs() override { return nowMs; }
 
   void advance(std::int64_t ms) { nowMs += ms; }
@@ -121,6 +122,7 @@ class FakeClock : public Clock {
   std::string date = "03-15-1990";
   std::string time = "21:05:07";
   long seconds = 75907;
+  std::int64_t epoch = 637535107 - 1000;  // the date and time above, at nowMs
   std::int64_t nowMs = 1'000'000;
   std::int64_t wakeAtMs = -1;  // -1: nothing comes before the timeout
   std::function<void(const WaitFor& what, std::int64_t timeoutMs)> onWait;
