@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
@@ -107,13 +108,34 @@ bool watcherShows(PtyDoor& watcher, std::string_view text, int rows = 25, int co
       kWaitMs);
 }
 
-// Rows 1 to 23, the game's window, as the caller sees them and as the
-// watcher does.
-void expectSameGameRows(const PtyDoor& caller, const std::vector<std::string>& watched) {
+// Rows 1 to 23, the game's window, as the caller sees them.
+std::vector<std::string> gameRows(const PtyDoor& caller) {
   const testing::TerminalScreen seen = callersScreen(caller);
-  for (int r = 1; r <= 23; ++r) {
-    EXPECT_EQ(watched[static_cast<std::size_t>(r - 1)], seen.row(r)) << "row " << r;
+  std::vector<std::string> rows;
+  for (int r = 1; r <= 23; ++r) rows.push_back(seen.row(r));
+  return rows;
+}
+
+// Waits until the watcher's terminal shows the caller's screen in its game
+// rows: the screen arrives whole, but the terminal draws it in pieces.
+::testing::AssertionResult showsTheCallersScreen(PtyDoor& watcher, const PtyDoor& caller,
+                                                 int rows = 25, int cols = 80) {
+  const std::vector<std::string> want = gameRows(caller);
+  const auto same = [&] {
+    const std::vector<std::string> shown = watcherRows(watcher, rows, cols);
+    return std::equal(want.begin(), want.end(), shown.begin());
+  };
+  if (watcher.waitUntil([&](const std::string&) { return same(); }, kWaitMs)) {
+    return ::testing::AssertionSuccess();
   }
+  std::string diff;
+  const std::vector<std::string> shown = watcherRows(watcher, rows, cols);
+  for (std::size_t r = 0; r < want.size(); ++r) {
+    if (shown[r] != want[r]) {
+      diff += "row " + std::to_string(r + 1) + ": \"" + shown[r] + "\" for \"" + want[r] + "\"\n";
+    }
+  }
+  return ::testing::AssertionFailure() << "the watcher shows another screen:\n" << diff;
 }
 
 int exitStatus(PtyDoor& program) {
@@ -135,9 +157,8 @@ TEST_F(WatchE2E, TheWatcherSeesTheCallersScreenAndStatusLinesTypesForThemAndLets
   auto caller = startNode(dir, 1, "Grace Hopper");
   auto watcher = startWatcher(dir, {});
   ASSERT_TRUE(watcherShows(*watcher, "[F10]=Return to BBS")) << watcher->received();
-  ASSERT_TRUE(watcherShows(*watcher, "Press [ENTER] to continue..."));
-  std::vector<std::string> watched = watcherRows(*watcher);
-  expectSameGameRows(*caller, watched);
+  EXPECT_TRUE(showsTheCallersScreen(*watcher, *caller));
+  const std::vector<std::string> watched = watcherRows(*watcher);
   EXPECT_EQ(watched[23].find(" Grace Hopper"), 0u) << watched[23];
   EXPECT_EQ(watched[23].find("NOXMAN Version # 3.0"), 28u) << watched[23];
   EXPECT_EQ(watched[24].find("[F10]=Return to BBS"), 55u) << watched[24];
@@ -149,9 +170,7 @@ TEST_F(WatchE2E, TheWatcherSeesTheCallersScreenAndStatusLinesTypesForThemAndLets
   watcher->type("\r");
   ASSERT_TRUE(caller->waitFor("< NOXMAN >", kWaitMs, before)) << caller->received();
   ASSERT_TRUE(caller->waitFor(kPause, kWaitMs, before));
-  ASSERT_TRUE(watcherShows(*watcher, "< NOXMAN >"));
-  ASSERT_TRUE(watcherShows(*watcher, "Press [ENTER] to continue..."));
-  expectSameGameRows(*caller, watcherRows(*watcher));
+  EXPECT_TRUE(showsTheCallersScreen(*watcher, *caller));
 
   watcher->type(kCtrlBracket);
   EXPECT_EQ(exitStatus(*watcher), 0);
@@ -205,12 +224,9 @@ TEST_F(WatchE2E, TwoWatchersSeeTheSameScreenAndBothSeeTheEnd) {
   const std::size_t before = caller->received().size();
   caller->type("\r");
   ASSERT_TRUE(caller->waitFor(kPause, kWaitMs, before));
-  ASSERT_TRUE(watcherShows(*small, "< NOXMAN >"));
-  ASSERT_TRUE(watcherShows(*large, "< NOXMAN >", 40, 132));
-  ASSERT_TRUE(watcherShows(*small, "Press [ENTER]"));
-  ASSERT_TRUE(watcherShows(*large, "Press [ENTER]", 40, 132));
+  EXPECT_TRUE(showsTheCallersScreen(*small, *caller));
+  EXPECT_TRUE(showsTheCallersScreen(*large, *caller, 40, 132));
   EXPECT_EQ(watcherRows(*small), watcherRows(*large, 40, 132));
-  expectSameGameRows(*caller, watcherRows(*small));
 
   caller->hangUp();
   EXPECT_EQ(exitStatus(*caller), 0);
