@@ -128,7 +128,7 @@ std::string whyNoConnection(int err, const std::string& path) {
       return "it has no watch point (yet): a terminal shows it, or its door cannot offer one";
     case EACCES:
     case EPERM:
-      return "you may not: " + path + " lets in only its owner and group";
+      return "only the owner and the group of " + path + " may open it";
     case ECONNREFUSED:
       return "its door does not answer (it may have been killed)";
     case EAGAIN:

@@ -44,7 +44,7 @@ WatchedConsole::~WatchedConsole() {
 }
 
 void WatchedConsole::serve(std::string socketPath, Hooks hooks) {
-  if (!inner_.headless() || listening_.fd >= 0) return;
+  if (!inner_.headless() || epollFd_ >= 0) return;
   path_ = std::move(socketPath);
   hooks_ = std::move(hooks);
   wanted_ = true;
@@ -76,7 +76,7 @@ bool WatchedConsole::takeSysopEvent() {
 void WatchedConsole::present() {
   inner_.present();
   if (wanted_) openSocket();
-  if (listening_.fd < 0 || watchers_.empty()) return;
+  if (epollFd_ < 0 || watchers_.empty()) return;
   const std::uint64_t version = screen().version();
   std::string frame;  // made once for every watcher that is due one
   for (const auto& w : watchers_) {
@@ -94,7 +94,7 @@ void WatchedConsole::present() {
 
 void WatchedConsole::finish(std::string_view howItEnded) {
   wanted_ = false;
-  if (listening_.fd < 0) return;
+  if (epollFd_ < 0) return;
   closeListening(listening_, path_);
   const std::uint64_t version = screen().version();
   const std::string lastScreen = watchMessage(WatchKind::screen, screenFrame(screen()));
