@@ -156,9 +156,8 @@ std::optional<std::string> unquotedName(const std::vector<std::string>& words) {
   const bool twoWordsNoFile =
       words.size() == 2 && words[0].find(' ') == std::string::npos && !fileExists(words[1]);
   if (words.size() <= 2 && !twoWordsNoFile) return std::nullopt;
-  std::string problem = twoWordsNoFile ? quotedText(words[1]) + " is no configuration file; " : "";
-  return problem + "a name with blanks must be quoted, as in --remove-player \"" +
-         commandTail(words) + '"';
+  const std::string problem = twoWordsNoFile ? quotedText(words[1]) + " is no file; " : "";
+  return problem + "quote a name with blanks: " + quotedText(commandTail(words));
 }
 
 // Every row the admission would take for name, and the bulletins after.

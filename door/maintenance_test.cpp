@@ -178,14 +178,14 @@ TEST_F(MaintenanceTest, EveryFailureSaysWhyAndWritesNothing) {
        removePlayer,
        {"Ada", "Lovelace"},
        2,
-       "noxman: \"Lovelace\" is no configuration file; a name with blanks must be quoted, as "
-       "in --remove-player \"Ada Lovelace\"\nTry 'noxman --help'\n"},
+       "noxman: \"Lovelace\" is no file; quote a name with blanks: \"Ada Lovelace\"\n"
+       "Try 'noxman --help'\n"},
       {"a name of three words unquoted",
        none,
        removePlayer,
        {"Ada", "King", "Lovelace"},
        2,
-       "a name with blanks must be quoted, as in --remove-player \"Ada King Lovelace\""},
+       "noxman: quote a name with blanks: \"Ada King Lovelace\"\n"},
       {"a quoted name and a configuration that is not there",
        none,
        removePlayer,

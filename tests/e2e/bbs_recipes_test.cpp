@@ -29,7 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using nox::testing::bytesOf;
-using nox::testing::HangUpStep;
 using nox::testing::HangUpWay;
 using nox::testing::joinedLines;
 using nox::testing::LineSetUp;
@@ -236,7 +235,8 @@ Start enigma(const Bbs& bbs, const fs::path& dropFile) {
   return s;
 }
 
-const HangUpWay kSighupLineOpen{false, {{SIGHUP, kEndBoundMs}}};
+// SIGHUP while the line is still open; the line closes once the door has gone.
+const HangUpWay kSighupThenLineClosed{false, {{SIGHUP, kEndBoundMs}}};
 
 // Magicka's stdio mode: the configured command run by execvp with the node
 // and its socket's number appended (so it must be a path alone), on a fresh
@@ -278,8 +278,6 @@ Start wwiv(const Bbs& bbs, const fs::path&) {
   s.underSessionLeader = true;
   return s;
 }
-
-const HangUpWay kSighupThenLineClosed{false, {{SIGHUP, kEndBoundMs}}};
 
 // Envy: a doors.toml entry whose script gets the node as its argument, on
 // a raw pty whose session the door leads; lower-case drop files, CR LF, in
@@ -343,7 +341,7 @@ std::vector<Recipe> recipes() {
        kLineClosed, true},
       {"Enigma", "6", "", "/srv/enigma/drop/node{node}/door32.sys",
        door32("2", "-1", "Test BBS", "Ada Lovelace", "ada", "546", "\r\n"), "ada", enigma,
-       kSighupLineOpen},
+       kSighupThenLineClosed},
       {"MagickaStdio", "6", "/srv/magicka/node{node}/door32.sys",
        "/srv/magicka/node{node}/door32.sys",
        door32("2", "{socket}", "Magicka 0.15", "Ada Lovelace", "ada", "60", "\r\n"), "ada",

@@ -43,8 +43,8 @@ TEST(CommandLine, EachAnswerGoesToItsStreamWithItsStatusAndWritesNothing) {
     std::string err;  // all of standard error
   } cases[] = {
       {"an unquoted name", noxman + " --remove-player John Smith", 2, "",
-       "noxman: \"Smith\" is no configuration file; a name with blanks must be quoted, as in "
-       "--remove-player \"John Smith\"\nTry 'noxman --help'\n"},
+       "noxman: \"Smith\" is no file; quote a name with blanks: \"John Smith\"\n"
+       "Try 'noxman --help'\n"},
       {"the board without a Nox.cfg", noxman + " --scores", 0,
        "Last month's champion: \"Old Champ\" with $3,000, crowned 12-01-2026\n\n", ""},
       // Answers wait on standard input: the dialogue, had it run, would write.
