@@ -24,17 +24,19 @@ int openDirectoryAt(int at, const char* path) {
       [&] { return ::openat(at, path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
 }
 
+// Read on the stack and kept at its own size: a listing holds every
+// record at once, and a door among hundreds would keep the whole of the
+// most a record may hold for each of them, its heap never shrinking back.
 std::string contentsOf(int fd) {
-  std::string text(kMostContents, '\0');
+  char text[kMostContents];
   std::size_t got = 0;
-  while (got < text.size()) {
+  while (got < sizeof text) {
     const ssize_t n = retryingOnSignal(
-        [&] { return ::pread(fd, text.data() + got, text.size() - got, static_cast<off_t>(got)); });
+        [&] { return ::pread(fd, text + got, sizeof text - got, static_cast<off_t>(got)); });
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }
-  text.resize(got);
-  return text;
+  return std::string(text, got);
 }
 
 }  // namespace
