@@ -202,6 +202,8 @@ void startUp(const Programs& p, const nox::testing::TempDir& dir, int rounds) {
       Started door(p.door, {cfg}, dir.path());
       doorUs.push_back(
           door.until([](const std::string& got) { return got.ends_with(kPauseMarker); }));
+      // A running process's figures lag until it stops; the door waits next.
+      nox::testing::waitUntilBlocked(door.pid());
       const Spent spent = spentBy(door.pid());
       doorCpu.push_back(spent.cpuUs);
       doorFaults.push_back(spent.faults);
@@ -211,6 +213,7 @@ void startUp(const Programs& p, const nox::testing::TempDir& dir, int rounds) {
       Started writer(p.baseline, {"screen", screenFile}, dir.path());
       cUs.push_back(
           writer.until([&](const std::string& got) { return got.size() >= screen.size(); }));
+      nox::testing::waitUntilBlocked(writer.pid());
       const Spent spent = spentBy(writer.pid());
       cCpu.push_back(spent.cpuUs);
       cFaults.push_back(spent.faults);

@@ -15,9 +15,9 @@ constexpr std::uint8_t kRed = 12, kYellow = 14, kWhite = 15;
 
 class ArtTest : public GameTest {
  protected:
-  void draw(std::span<const Row> rows) {
+  void draw(const DrawingView& drawing) {
     clearLocalWindow(g.session);
-    drawRows(g.session, rows);
+    drawRows(g.session, drawing);
   }
   const TextScreen& screen() { return fx.console.screen(); }
   std::uint8_t ch(int r, int c) { return screen().charAt(r, c); }
@@ -66,20 +66,6 @@ TEST(Cp437, PcCharactersBecomeTheirCodesOthersAQuestionMark) {
   for (const Case& c : cases) EXPECT_EQ(cp437(c.in), c.out) << c.in;
 }
 
-TEST(Cp437, EveryDrawingIsMadeOfKnownCharacters) {
-  for (auto art : {colourTitleArt(), monoTitleArt(), emblemArt(), mainMenuArt(), kapowArt(),
-                   introTextArt(), computerArt(), skylineArt(), storyBoxArt()}) {
-    for (const Row& row : art) {
-      for (const Fragment& f : row) {
-        const std::string bytes = cp437(f.text);
-        EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '?'),
-                  std::count(f.text.begin(), f.text.end(), '?'))
-            << f.text;
-      }
-    }
-  }
-}
-
 TEST_F(ArtTest, ColourTitleLetteringAndBar) {
   draw(colourTitleArt());
   for (int r = 1; r <= 3; ++r) {
@@ -95,12 +81,12 @@ TEST_F(ArtTest, ColourTitleLetteringAndBar) {
   EXPECT_EQ(extent(5), std::make_pair(22, 54));
   EXPECT_EQ(extent(6), std::make_pair(22, 54));
   expectInk(5, 6, kRed, {220, 223});
-  EXPECT_EQ(colourTitleArt().size(), 7u);
+  EXPECT_EQ(colourTitleArt().rows, 7u);
 }
 
 TEST_F(ArtTest, MonoTitleIsTheAsteriskBoxAtColumn26) {
   draw(monoTitleArt());
-  ASSERT_EQ(monoTitleArt().size(), 8u);
+  ASSERT_EQ(monoTitleArt().rows, 8u);
   EXPECT_EQ(row(4), std::string(25, ' ') + "*************************");
   EXPECT_EQ(row(5), std::string(25, ' ') + "*          NOXMAN       *");
   EXPECT_EQ(row(6), std::string(25, ' ') + "*************************");
@@ -109,7 +95,7 @@ TEST_F(ArtTest, MonoTitleIsTheAsteriskBoxAtColumn26) {
 
 TEST_F(ArtTest, EmblemIsSymmetricWidestInItsMiddleAndCarriesTheName) {
   draw(emblemArt());
-  ASSERT_EQ(emblemArt().size(), 17u);
+  ASSERT_EQ(emblemArt().rows, 17u);
   for (int r = 1; r <= 17; ++r) {
     SCOPED_TRACE(r);
     const auto [left, right] = extent(r);
@@ -148,7 +134,7 @@ TEST_F(ArtTest, EmblemIsSymmetricWidestInItsMiddleAndCarriesTheName) {
 
 TEST_F(ArtTest, MainMenuFrameAndEntries) {
   draw(mainMenuArt());
-  ASSERT_EQ(mainMenuArt().size(), 12u);
+  ASSERT_EQ(mainMenuArt().rows, 12u);
   const std::string full(1, '\xDB'), top(1, '\xDF');
   auto pad = [](int n) { return std::string(static_cast<std::size_t>(n), ' '); };
   EXPECT_EQ(row(1), pad(24) + full + std::string(24, '\xDF') + full);
@@ -177,7 +163,7 @@ TEST_F(ArtTest, MainMenuFrameAndEntries) {
 
 TEST_F(ArtTest, KapowFrameHoldsTheLettering) {
   draw(kapowArt());
-  ASSERT_EQ(kapowArt().size(), 6u);
+  ASSERT_EQ(kapowArt().rows, 6u);
   EXPECT_EQ(row(1), std::string(23, ' ') + std::string(32, '\xB1'));
   EXPECT_EQ(row(6), row(1));
   EXPECT_EQ(row(2), std::string(23, ' ') + "\xB1" + std::string(30, ' ') + "\xB1");
@@ -201,7 +187,7 @@ TEST_F(ArtTest, KapowFrameHoldsTheLettering) {
 
 TEST_F(ArtTest, ComputerLetteringBoxesCablesAndDials) {
   draw(computerArt());
-  ASSERT_EQ(computerArt().size(), 19u);
+  ASSERT_EQ(computerArt().rows, 19u);
   int right = 0;
   for (int r = 1; r <= 3; ++r) {
     EXPECT_EQ(extent(r).first, 18);
@@ -253,8 +239,8 @@ TEST_F(ArtTest, ComputerLetteringBoxesCablesAndDials) {
 TEST_F(ArtTest, SkylineUnderTheSkyAndTheSignOnTheStoryBox) {
   draw(skylineArt());
   drawRows(g.session, storyBoxArt());
-  ASSERT_EQ(skylineArt().size(), 10u);
-  ASSERT_EQ(storyBoxArt().size(), 10u);
+  ASSERT_EQ(skylineArt().rows, 10u);
+  ASSERT_EQ(storyBoxArt().rows, 10u);
   for (int r = 1; r <= 20; ++r) {
     if (extent(r).first == 0) continue;
     EXPECT_GE(extent(r).first, 5);

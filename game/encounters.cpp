@@ -75,14 +75,17 @@ constexpr std::string_view kRule =
     "_____________________________________________________________________________";
 static_assert(kRule.size() == 77);
 
-constexpr std::array<Row, 3> kMenuLines = {
-    line({white("  ("), red("G"), white(")et in Noxmobile  ("), red("Y"), white(")our Score  ("),
-          red("S"), white(")end in Robin "), white(" ("), red("C"), white(")limb Wall")}),
-    line({white("  ("), red("N"), white(")ox Copter ("), red("F"), white(")ight with Noxfists ("),
-          red("Q"), white(")uit to main Noxmenu"), white(" ("), red("W"), white(")ager Noxbucks")}),
-    line(
-        {white("  ("), red("P"), white(")ersue on Noxfoot ("), red("U"), white(")se Nox Bazooka")}),
-};
+constexpr auto kMenuLines = drawing([] {
+  return std::array{
+      line({white("  ("), red("G"), white(")et in Noxmobile  ("), red("Y"), white(")our Score  ("),
+            red("S"), white(")end in Robin "), white(" ("), red("C"), white(")limb Wall")}),
+      line({white("  ("), red("N"), white(")ox Copter ("), red("F"), white(")ight with Noxfists ("),
+            red("Q"), white(")uit to main Noxmenu"), white(" ("), red("W"),
+            white(")ager Noxbucks")}),
+      line({white("  ("), red("P"), white(")ersue on Noxfoot ("), red("U"),
+            white(")se Nox Bazooka")}),
+  };
+});
 
 const MenuKey* findMenuKey(const std::string& answer) {
   if (answer.size() != 1) return nullptr;

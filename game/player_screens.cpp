@@ -12,29 +12,35 @@
 namespace nox {
 namespace {
 
-constexpr Row kNoRoomScreen[] = {
-    line({}),
-    line({paint::cyan("                    Sorry, there is no room available in"),
-          paint::cyan("this game at the time.")}),
-    line({}),
-    line({paint::yellow("                    Try again later...")}),
-};
+constexpr auto kNoRoomScreen = drawing([] {
+  return std::array{
+      line({}),
+      line({paint::cyan("                    Sorry, there is no room available in"),
+            paint::cyan("this game at the time.")}),
+      line({}),
+      line({paint::yellow("                    Try again later...")}),
+  };
+});
 
-constexpr Row kOncePerDayScreen[] = {
-    line({}),
-    line({paint::white("                        You can only play this NOX door")}),
-    line({paint::white("                        once a day...")}),
-};
+constexpr auto kOncePerDayScreen = drawing([] {
+  return std::array{
+      line({}),
+      line({paint::white("                        You can only play this NOX door")}),
+      line({paint::white("                        once a day...")}),
+  };
+});
 
-constexpr Row kBeatenLastTimeScreen[] = {
-    line({}),
-    line({paint::white("                    Last time on you"),
-          paint::red("  got whipped by the Joker!")}),
-    line({}),
-    line({paint::white("                    Better luck this time!.")}),
-    line({}),
-    line({}),
-};
+constexpr auto kBeatenLastTimeScreen = drawing([] {
+  return std::array{
+      line({}),
+      line({paint::white("                    Last time on you"),
+            paint::red("  got whipped by the Joker!")}),
+      line({}),
+      line({paint::white("                    Better luck this time!.")}),
+      line({}),
+      line({}),
+  };
+});
 
 void keep(Game& g, LoadedTable loaded) {
   g.table = std::move(loaded.table);

@@ -16,12 +16,14 @@ constexpr std::string_view kBoardRule = "                       ________________
 constexpr std::string_view kBoardColumns =
     "        Name                    Score          Last Played";
 
-constexpr Row kScoreBoardHeader[] = {
-    line({}),
-    line({paint::white(kBoardTitle)}),
-    line({paint::red(kBoardRule)}),
-    line({paint::white(kBoardColumns)}),
-};
+constexpr auto kScoreBoardHeader = drawing([] {
+  return std::array{
+      line({}),
+      line({paint::white(kBoardTitle)}),
+      line({paint::red(kBoardRule)}),
+      line({paint::white(kBoardColumns)}),
+  };
+});
 
 std::string boardRow(int place, const PlayerEntry& row) {
   std::string line(place < 10 ? 1 : 0, ' ');

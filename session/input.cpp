@@ -16,13 +16,15 @@
 namespace nox {
 namespace {
 
-constexpr Row kIdleScreen[] = {
-    line({}),
-    line({}),
-    line({paint::yellow("No input in 3 minutes!")}),
-    line({}),
-    line({paint::white("Exiting the game...")}),
-};
+constexpr auto kIdleScreen = drawing([] {
+  return std::array{
+      line({}),
+      line({}),
+      line({paint::yellow("No input in 3 minutes!")}),
+      line({}),
+      line({paint::white("Exiting the game...")}),
+  };
+});
 
 [[noreturn]] void idleTimeout(Session& s) {
   clearBoth(s);

@@ -25,24 +25,37 @@ constexpr ColourRow kColours[] = {
 };
 constexpr std::string_view kClearCode = ansi::clearScreen;
 
+// Blanks that bring a text to its column, handed on without a string made of them.
+template <typename Put>
+void putBlanks(std::size_t count, Put put) {
+  constexpr std::string_view kBlanks = "                                                  ";
+  for (; count > kBlanks.size(); count -= kBlanks.size()) put(kBlanks);
+  if (count > 0) put(kBlanks.substr(0, count));
+}
+
 // The fragment after its code is chosen: on the screen, past the carrier
 // check, then to the caller.
-void emitFragment(Session& s, std::string_view code, std::string_view text) {
-  s.console.screen().write(text);
+void emitFragment(Session& s, std::string_view code, std::size_t blanks, std::string_view text) {
+  TextScreen& screen = s.console.screen();
+  putBlanks(blanks, [&](std::string_view b) { screen.write(b); });
+  screen.write(text);
   checkCarrier(s);
   if (lineInUse(s)) {
     s.serial.serialSend(code);
+    putBlanks(blanks, [&](std::string_view b) { s.serial.serialSend(b); });
     s.serial.serialSend(text);
   }
 }
 
 // The one line end: the text (in the current colour) and the line end; with
 // the line in use the carrier is checked once both were sent.
-void endLine(Session& s, std::string_view text) {
+void endLine(Session& s, std::size_t blanks, std::string_view text) {
   TextScreen& screen = s.console.screen();
+  putBlanks(blanks, [&](std::string_view b) { screen.write(b); });
   screen.write(text);
   screen.newLine();
   if (!lineInUse(s)) return;
+  putBlanks(blanks, [&](std::string_view b) { s.serial.serialSend(b); });
   s.serial.serialSend(text);
   s.serial.serialSend(crlf);
   checkCarrier(s);
@@ -52,26 +65,35 @@ void endLine(Session& s, std::string_view text) {
 
 void sendColored(Session& s, int localColour, std::string_view code, std::string_view text) {
   s.console.screen().setColour(localColour, pcBlack);
-  emitFragment(s, code, text);
+  emitFragment(s, code, 0, text);
 }
 
 void send(Session& s, Colour colour, std::string_view text) {
+  sendAfterBlanks(s, colour, 0, text);
+}
+
+void sendAfterBlanks(Session& s, Colour colour, std::size_t blanks, std::string_view text) {
   for (const ColourRow& row : kColours) {
     if (row.colour == colour) {
-      sendColored(s, row.localColour, s.ansi ? row.code.view() : std::string_view(), text);
+      s.console.screen().setColour(row.localColour, pcBlack);
+      emitFragment(s, s.ansi ? row.code.view() : std::string_view(), blanks, text);
       return;
     }
   }
-  emitFragment(s, {}, text);
+  emitFragment(s, {}, blanks, text);
 }
 
 void sendLine(Session& s) {
-  endLine(s, {});
+  endLine(s, 0, {});
+}
+
+void sendLineAfterBlanks(Session& s, std::size_t blanks, std::string_view text) {
+  endLine(s, blanks, text);
 }
 
 void sendLineIn(Session& s, Colour colour, std::string_view text) {
   if (colour == Colour::plain) {
-    endLine(s, text);
+    endLine(s, 0, text);
     return;
   }
   send(s, colour, text);
@@ -79,7 +101,7 @@ void sendLineIn(Session& s, Colour colour, std::string_view text) {
 }
 
 void clearScreen(Session& s, std::string_view text) {
-  emitFragment(s, s.ansi ? kClearCode : std::string_view(), text);
+  emitFragment(s, s.ansi ? kClearCode : std::string_view(), 0, text);
 }
 
 void clearLocalWindow(Session& s) {

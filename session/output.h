@@ -4,6 +4,7 @@
 // screen is written first and always shows colour; the line gets the same
 // bytes, with a colour's ANSI code in front when the caller takes colour,
 // until the line is out of use (a console visit, or the carrier lost).
+#include <cstddef>
 #include <string_view>
 
 namespace nox {
@@ -17,8 +18,12 @@ enum class Colour { plain, green, cyan, red, yellow, white };
 // The fragment in its colour, no line end. An empty text only changes the
 // colour (and sends the colour's code).
 void send(Session& s, Colour colour, std::string_view text);
+// send, with blanks first that bring the text to its column.
+void sendAfterBlanks(Session& s, Colour colour, std::size_t blanks, std::string_view text);
 // The line end after whatever was written.
 void sendLine(Session& s);
+// The blanks and the plain text, then the line end, which the text goes with.
+void sendLineAfterBlanks(Session& s, std::size_t blanks, std::string_view text);
 // The text, then the line end; plain text goes with the line end itself.
 void sendLineIn(Session& s, Colour colour, std::string_view text);
 // The common form of the colour fragments: the local colour, then the

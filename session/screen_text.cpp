@@ -1,5 +1,6 @@
 #include "session/screen_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -9,25 +10,14 @@ namespace nox {
 
 namespace {
 
-// Decodes one UTF-8 sequence at text[i]; i moves past it.
-char32_t nextCodePoint(std::string_view text, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(text[i++]);
-  if (lead < 0x80) return lead;
-  int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-  char32_t point = lead & (0x3F >> extra);
-  for (; extra > 0 && i < text.size(); --extra) {
-    point = (point << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
-  }
-  return point;
-}
-
-char pcCode(char32_t point) {
-  std::optional<std::uint8_t> code = unicodeToCp437(point);
-  return code ? static_cast<char>(*code) : '?';
+bool plainAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // The row's fragments, each brought to its column; a plain last fragment
-// goes out with the line end when there is one.
+// goes out with the line end when there is one. A text in ASCII or already
+// in code page bytes is sent as it stands; only other UTF-8 is converted.
 void drawPieces(Session& s, const Row& row, bool endsLine) {
   std::size_t used = 0;  // columns already filled on this line
   std::size_t last = row.size();
@@ -35,16 +25,17 @@ void drawPieces(Session& s, const Row& row, bool endsLine) {
   for (std::size_t i = 0; i < last; ++i) {
     const Fragment& part = row[i];
     if (part.text.empty()) continue;
-    std::string text = part.pcBytes ? std::string(part.text) : cp437(part.text);
-    if (part.column > 0 && used + 1 < static_cast<std::size_t>(part.column)) {
-      text.insert(0, static_cast<std::size_t>(part.column) - 1 - used, ' ');
-    }
-    used += text.size();
+    std::string converted;
+    std::string_view text = part.text;
+    if (!part.pcBytes && !plainAscii(text)) text = converted = cp437(text);
+    const auto column = static_cast<std::size_t>(std::max(part.column, 0));
+    const std::size_t blanks = used + 1 < column ? column - 1 - used : 0;
+    used += blanks + text.size();
     if (endsLine && i + 1 == last && part.colour == Colour::plain) {
-      sendLineIn(s, Colour::plain, text);
+      sendLineAfterBlanks(s, blanks, text);
       return;
     }
-    send(s, part.colour, text);
+    sendAfterBlanks(s, part.colour, blanks, text);
   }
   if (endsLine) sendLine(s);
 }
@@ -54,7 +45,10 @@ void drawPieces(Session& s, const Row& row, bool endsLine) {
 std::string cp437(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) out += pcCode(nextCodePoint(utf8, i));
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::optional<std::uint8_t> code = unicodeToCp437(drawing_made::nextCodePoint(utf8, i));
+    out += code ? static_cast<char>(*code) : '?';
+  }
   return out;
 }
 
@@ -66,8 +60,21 @@ void drawRow(Session& s, const Row& row) {
   drawPieces(s, row, true);
 }
 
-void drawRows(Session& s, std::span<const Row> rows) {
-  for (const Row& row : rows) drawRow(s, row);
+void drawRows(Session& s, const DrawingView& drawing) {
+  for (const Piece& piece : drawing.pieces) {
+    const std::string_view text = drawing.text.substr(piece.at, piece.size);
+    switch (piece.end) {
+      case PieceEnd::none:
+        send(s, piece.colour, text);
+        break;
+      case PieceEnd::withText:
+        sendLineIn(s, Colour::plain, text);
+        break;
+      case PieceEnd::alone:
+        sendLine(s);
+        break;
+    }
+  }
 }
 
 }  // namespace nox
