@@ -64,7 +64,9 @@ std::string readUpTo(const std::string& given, std::size_t limit) {
   const std::string path = checkedPath(given);
   FileHandle file(openOrFail(path, O_RDONLY | O_NONBLOCK, "open for reading"));
   std::string data;
-  char buffer[65536];
+  // Every file the door reads before its first screen fits; a larger
+  // buffer costs every door its pages of stack, each probed in turn.
+  char buffer[4096];
   while (data.size() < limit) {
     const std::size_t want = std::min(sizeof buffer, limit - data.size());
     const ssize_t got = retryingOnSignal([&] { return ::read(file.get(), buffer, want); });
