@@ -51,6 +51,10 @@ struct Door {
   std::ostream* separateError = nullptr;
   // Why a LOCAL game could not begin: the terminal cannot show the screen.
   std::string consoleProblem;
+  // The visit's first log line, stamped when the visit started and written
+  // once the caller has the first screen, or before any line that comes
+  // sooner; empty once written.
+  std::string heldLogLine;
   // This visit's record among the visits running now (door/presence.h),
   // from before the title to the end; empty when it could not be made.
   std::optional<LiveFile> presence;

@@ -181,6 +181,7 @@ void startUp(Door& d) {
   d.session.minutesLeft = s.minutesLeft;
   d.callerPlaced = true;
   logVisitStart(d);
+  d.session.beforeFirstWait = [&d] { writeHeldLogLine(d); };
   armSysopTrap(d.session);
   armTimerTrap(d.session);
   if (!s.localMode && d.session.serial.serialCarrierLost() != 0) fastExit(d);

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <ostream>
 #include <span>
+#include <string>
+#include <utility>
 
 #include "door/door.h"
 #include "door/drop_file.h"
@@ -102,22 +104,37 @@ std::string failureText(const DoorFailure& f) {
   return text;
 }
 
+namespace {
+
+std::string stampedLine(Clock& clock, std::string_view text) {
+  std::string line =
+      clock.dateText() + " " + clock.timeText() + " [" + std::to_string(::getpid()) + "] ";
+  line += text;
+  return line;
+}
+
+}  // namespace
+
 void logLine(Door& d, std::string_view text) {
+  writeHeldLogLine(d);
   logLine(d.clock, text);
 }
 
 void logLine(Clock& clock, std::string_view text) {
-  std::string line =
-      clock.dateText() + " " + clock.timeText() + " [" + std::to_string(::getpid()) + "] ";
-  line += text;
-  appendLogLine(kDoorLogName, line);
+  appendLogLine(kDoorLogName, stampedLine(clock, text));
+}
+
+void writeHeldLogLine(Door& d) {
+  if (d.heldLogLine.empty()) return;
+  appendLogLine(kDoorLogName, std::exchange(d.heldLogLine, {}));
 }
 
 void logVisitStart(Door& d) {
   const DoorState& s = d.state;
   const std::string line = ", line: " + std::string(d.session.serial.lineKindText());
   if (s.runMode == RunMode::local) {
-    logLine(d, "visit start: LOCAL, no configuration or drop file" + line);
+    d.heldLogLine =
+        stampedLine(d.clock, "visit start: LOCAL, no configuration or drop file" + line);
     return;
   }
   std::string text =
@@ -129,7 +146,7 @@ void logVisitStart(Door& d) {
   if (s.commType >= 0) text += ", comm type " + std::to_string(s.commType);
   if (s.commHandle >= 0) text += ", descriptor " + std::to_string(s.commHandle);
   text += s.localMode ? std::string(", local logon") : ", remote, " + portFacts(s);
-  logLine(d, text + line);
+  d.heldLogLine = stampedLine(d.clock, text + line);
 }
 
 void logVisitEnd(Door& d) {

@@ -23,8 +23,12 @@ void logLine(Door& d, std::string_view text);
 void logLine(Clock& clock, std::string_view text);
 
 // After the line to the caller was opened: the configuration, the BBS type and
-// its layout, the drop file's facts and the line.
+// its layout, the drop file's facts and the line. Held in d.heldLogLine, so
+// the first screen goes before the log is opened; any later line of the
+// door's writes it first.
 void logVisitStart(Door& d);
+// Writes the held first line, if it is still held.
+void writeHeldLogLine(Door& d);
 // The exit reason as number and words, minutes played, whether saved.
 void logVisitEnd(Door& d);
 // Carrier gone before the door began: nothing saved.

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -287,6 +288,29 @@ TEST(VisitLogTest, AGoodVisitLogsItsStartAndEnd) {
   EXPECT_EQ(r.files(), (Files{"Nox.cfg", "board.txt", "DOOR.SYS", "nox.dat", "color.ans",
                               "mono.asc", "nox.log", "nox.who"}));
   EXPECT_TRUE(fs::is_empty(r.dir.path() / "nox.who"));
+}
+
+// The first line waits until the caller has the first screen: the log is
+// not touched before it goes out. A visit that ends sooner still logs its
+// start first (the fast exit and the failures here).
+TEST(VisitLogTest, TheFirstLineIsWrittenOnceTheFirstScreenIsOut) {
+  LoggedRun r;
+  writeCaveDoor(r.dir, "45");
+  std::optional<bool> loggedBeforeTheScreen;
+  r.serial.onFlush = [&] {
+    if (!loggedBeforeTheScreen && r.serial.flushedUpTo > 0) {
+      loggedBeforeTheScreen = r.dir.exists("nox.log");
+    }
+  };
+  std::optional<std::vector<std::string>> atTheFirstWait;
+  r.clock.onWait = [&](const WaitFor&, std::int64_t) {
+    if (!atTheFirstWait) atTheFirstWait = r.logLines();
+  };
+  runDoor(r.door, "nox.cfg");
+  EXPECT_EQ(loggedBeforeTheScreen, false);
+  ASSERT_TRUE(atTheFirstWait.has_value());
+  ASSERT_EQ(atTheFirstWait->size(), 1u);
+  EXPECT_TRUE(atTheFirstWait->front().starts_with("visit start: config "));
 }
 
 TEST(VisitLogTest, LocalVisitAndFastExitAreLogged) {

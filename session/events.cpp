@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "session/guards.h"
 #include "session/output.h"
@@ -32,6 +33,7 @@ Event callerBytes(Session& s) {
 // processor time.
 void waitForActivity(Session& s, std::int64_t idleAtMs) {
   s.console.present();
+  if (s.beforeFirstWait) std::exchange(s.beforeFirstWait, nullptr)();
   std::int64_t timeout = msUntilNextTick(s);
   if (timeout < 0) timeout = kTickMs;
   if (idleAtMs != kNeverMs) timeout = std::min(timeout, idleAtMs - s.clock.monotonicMs());

@@ -5,6 +5,7 @@
 // It owns only the character-set layer; the console, the line, the clock and
 // the door's configuration outlive it, and it never changes the latter.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "base/clock.h"
@@ -53,6 +54,9 @@ struct Session {
   bool ansi = false;
   int lastWarning = 0;
   EventTraps traps;
+  // Work that can wait until the caller has the first screen: run once,
+  // right before the first wait for an answer.
+  std::function<void()> beforeFirstWait;
 };
 
 // Output goes to the caller and keys come from the line: neither a visit

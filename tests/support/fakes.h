@@ -55,7 +55,10 @@ class FakeSerial : public SerialDriver {
   void serialOpen(int port, int irq, int wordLength, int parity, std::int32_t speed,
                   int flowControl) override;
   void serialSend(std::string_view text) override;
-  void serialFlush() override { flushedUpTo = sent.size(); }
+  void serialFlush() override {
+    flushedUpTo = sent.size();
+    if (onFlush) onFlush();
+  }
   void serialDrain(int timeoutMs) override;
   int serialCarrierLost() override;
   int serialDataWaiting() override;
@@ -90,6 +93,7 @@ class FakeSerial : public SerialDriver {
   std::string sent;               // every byte the caller received
   std::size_t flushedUpTo = 0;    // bytes of sent that a flush or drain wrote out
   std::vector<int> drains;        // the bound of each drain
+  std::function<void()> onFlush;  // after each flush
   bool dropCarrierOnDrain = false;
 
  private:
