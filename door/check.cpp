@@ -259,6 +259,9 @@ void checkPlayerFile(Findings& f, Clock& clock) {
            "; the next visit writes it back so");
   }
   if (table.tableFull) f.warn(name + ": full - a new caller finds no room");
+  for (const std::string& score : read.scoresNotNumbers) {
+    f.warn(name + ": " + score + " - it counts as 0");
+  }
 }
 
 void checkInstructions(Findings& f) {

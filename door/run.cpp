@@ -172,13 +172,13 @@ int runDoor(Door& d, std::string_view commandTail) {
     titleSequence(d.game);
   });
   if (outcome == Outcome::fastExit) {
-    logFastExit(d);
+    logFastExit(d, statusVisitEnded);
     return statusVisitEnded;
   }
   if (outcome == Outcome::noConsole) return statusFailure;
   if (outcome == Outcome::endAtOnce) {
     leaveTheDoor(d);
-    logVisitEnd(d);
+    logVisitEnd(d, statusFailure);
     return statusFailure;
   }
   return closeVisit(d);
@@ -198,8 +198,10 @@ int closeVisit(Door& d) {
   }
   d.console.present();
   leaveTheDoor(d);
-  logVisitEnd(d);
-  if (outcome == Outcome::endAtOnce || d.session.exitReason == exitFailure) return statusFailure;
-  return statusVisitEnded;
+  const int status = outcome == Outcome::endAtOnce || d.session.exitReason == exitFailure
+                         ? statusFailure
+                         : statusVisitEnded;
+  logVisitEnd(d, status);
+  return status;
 }
 }  // namespace nox

@@ -10,6 +10,7 @@
 
 #include "door/door.h"
 #include "door/drop_file.h"
+#include "door/presence.h"
 #include "files/log_file.h"
 #include "files/text_file.h"
 
@@ -106,22 +107,29 @@ std::string failureText(const DoorFailure& f) {
 
 namespace {
 
-std::string stampedLine(Clock& clock, std::string_view text) {
-  std::string line =
-      clock.dateText() + " " + clock.timeText() + " [" + std::to_string(::getpid()) + "] ";
+// One place for the line's form, so that a sysop's grep for "node 2 "
+// finds every line of node 2.
+std::string stampedLine(Clock& clock, std::string_view node, std::string_view text) {
+  std::string line = clock.dateText() + " " + clock.timeText() + " node " + std::string(node) +
+                     " [" + std::to_string(::getpid()) + "] ";
   line += text;
   return line;
+}
+
+std::string shownNode(const Door& d) {
+  const std::string node = visitNode(d.state);
+  return node.empty() ? "?" : oneLine(node);
 }
 
 }  // namespace
 
 void logLine(Door& d, std::string_view text) {
   writeHeldLogLine(d);
-  logLine(d.clock, text);
+  appendLogLine(kDoorLogName, stampedLine(d.clock, shownNode(d), text));
 }
 
 void logLine(Clock& clock, std::string_view text) {
-  appendLogLine(kDoorLogName, stampedLine(clock, text));
+  appendLogLine(kDoorLogName, stampedLine(clock, "-", text));
 }
 
 void writeHeldLogLine(Door& d) {
@@ -133,8 +141,8 @@ void logVisitStart(Door& d) {
   const DoorState& s = d.state;
   const std::string line = ", line: " + std::string(d.session.serial.lineKindText());
   if (s.runMode == RunMode::local) {
-    d.heldLogLine =
-        stampedLine(d.clock, "visit start: LOCAL, no configuration or drop file" + line);
+    d.heldLogLine = stampedLine(d.clock, shownNode(d),
+                                "visit start: LOCAL, no configuration or drop file" + line);
     return;
   }
   std::string text =
@@ -146,18 +154,20 @@ void logVisitStart(Door& d) {
   if (s.commType >= 0) text += ", comm type " + std::to_string(s.commType);
   if (s.commHandle >= 0) text += ", descriptor " + std::to_string(s.commHandle);
   text += s.localMode ? std::string(", local logon") : ", remote, " + portFacts(s);
-  d.heldLogLine = stampedLine(d.clock, text + line);
+  d.heldLogLine = stampedLine(d.clock, shownNode(d), text + line);
 }
 
-void logVisitEnd(Door& d) {
+void logVisitEnd(Door& d, int status) {
   const ExitReason reason = d.session.exitReason;
-  logLine(d, "visit end: exit " + std::to_string(reason) + " (" +
-                 std::string(exitReasonWords(reason)) + "), " + std::to_string(minutesPlayed(d)) +
-                 " minutes played, score " + (d.playerFile.saved() ? "saved" : "not saved"));
+  logLine(d, "visit end: reason " + std::to_string(reason) + " (" +
+                 std::string(exitReasonWords(reason)) + "), status " + std::to_string(status) +
+                 ", " + std::to_string(minutesPlayed(d)) + " minutes played, score " +
+                 (d.playerFile.rowSaved() ? "saved" : "not saved"));
 }
 
-void logFastExit(Door& d) {
-  logLine(d, "visit end: carrier gone at the start, fast exit, nothing saved");
+void logFastExit(Door& d, int status) {
+  logLine(d, "visit end: carrier gone at the start, fast exit, nothing saved, status " +
+                 std::to_string(status));
 }
 
 void reportFailure(Door& d, const DoorFailure& failure) {

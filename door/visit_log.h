@@ -17,9 +17,10 @@ struct Door;
 
 inline constexpr const char* kDoorLogName = "nox.log";
 
-// Appends "MM-DD-YYYY hh:mm:ss [pid] text" to nox.log.
+// Appends "MM-DD-YYYY hh:mm:ss node N [pid] text" to nox.log: N is the
+// visit's node (visitNode), "?" while none is known.
 void logLine(Door& d, std::string_view text);
-// The same for a command that runs without a visit.
+// The same for a command that runs without a visit: "node -".
 void logLine(Clock& clock, std::string_view text);
 
 // After the line to the caller was opened: the configuration, the BBS type and
@@ -29,10 +30,11 @@ void logLine(Clock& clock, std::string_view text);
 void logVisitStart(Door& d);
 // Writes the held first line, if it is still held.
 void writeHeldLogLine(Door& d);
-// The exit reason as number and words, minutes played, whether saved.
-void logVisitEnd(Door& d);
+// The exit reason as number and words, the program's status, minutes
+// played, whether the caller's row was saved.
+void logVisitEnd(Door& d, int status);
 // Carrier gone before the door began: nothing saved.
-void logFastExit(Door& d);
+void logFastExit(Door& d, int status);
 // The failure in the log and, when it is separate, on standard error.
 void reportFailure(Door& d, const DoorFailure& failure);
 // The failure on standard error alone, when it is separate.

@@ -29,7 +29,8 @@ using Files = std::set<std::string>;
 
 const std::string kNoxCfg =
     "THE CAVE\r\nSam\r\nSysop\r\nDOOR.SYS\r\ncolor.ans\r\nmono.asc\r\nNO\r\nN\r\nO\r\n";
-const std::string kFailedEnd = "visit end: exit 0 (failure), 0 minutes played, score not saved";
+const std::string kFailedEnd =
+    "visit end: reason 0 (failure), status 1, 0 minutes played, score not saved";
 
 const std::string kEmptyPlayers = "\"\",\"\",\"\"\r\n";
 
@@ -44,9 +45,11 @@ struct LoggedRun : DoorFixture {
     door.separateError = &err;
     if (doorDirectory) dir.write("nox.dat", kEmptyPlayers);
   }
-  // nox.log's lines without the "03-15-1990 21:05:07 [pid] " each must begin with.
-  std::vector<std::string> logLines() const {
-    const std::string prefix = "03-15-1990 21:05:07 [" + std::to_string(::getpid()) + "] ";
+  // nox.log's lines without the "03-15-1990 21:05:07 node N [pid] " each
+  // must begin with, N the node given.
+  std::vector<std::string> logLines(const std::string& node = "?") const {
+    const std::string prefix =
+        "03-15-1990 21:05:07 node " + node + " [" + std::to_string(::getpid()) + "] ";
     std::vector<std::string> lines;
     std::istringstream in(dir.read("nox.log"));
     for (std::string line; std::getline(in, line);) {
@@ -221,7 +224,8 @@ TEST(VisitLogTest, SetUpMistakesEndTheVisitBeforeTheTitleAndSayWhy) {
     for (std::size_t at; (at = logged.find('%')) != std::string::npos;) {
       logged.replace(at, 1, r.dir.path().string());
     }
-    const std::vector<std::string> log = r.logLines();
+    const std::vector<std::string> log =
+        r.logLines(r.door.state.nodeOption.empty() ? "?" : r.door.state.nodeOption);
     ASSERT_FALSE(log.empty()) << c.what;
     EXPECT_NE(log.front().find("failure: error " + number + " ("), std::string::npos)
         << log.front();
@@ -283,7 +287,8 @@ TEST(VisitLogTest, AGoodVisitLogsItsStartAndEnd) {
                         "\", BBS type \"GAP\" reads DOOR.SYS \"" + r.here("DOOR.SYS") +
                         "\": name \"JOHN SMITH\", 43 minutes, graphics \"COLOR\", remote, port "
                         "\"1\" is port 1, line: none");
-  EXPECT_EQ(log[1], "visit end: exit 7 (idle), 3 minutes played, score saved");
+  // Idle at the first title, before the caller was admitted: no row of theirs.
+  EXPECT_EQ(log[1], "visit end: reason 7 (idle), status 0, 3 minutes played, score not saved");
   EXPECT_EQ(r.out.str() + r.err.str(), "");
   EXPECT_EQ(r.files(), (Files{"Nox.cfg", "board.txt", "DOOR.SYS", "nox.dat", "color.ans",
                               "mono.asc", "nox.log", "nox.who"}));
@@ -313,14 +318,40 @@ TEST(VisitLogTest, TheFirstLineIsWrittenOnceTheFirstScreenIsOut) {
   EXPECT_TRUE(atTheFirstWait->front().starts_with("visit start: config "));
 }
 
+// A sysop greps nox.log for one node: every line of a visit carries it,
+// from the node --node gives, else from the drop file.
+TEST(VisitLogTest, EveryLineCarriesTheVisitsNode) {
+  struct Case {
+    const char* nodeOption;
+    const char* dropFileNode;  // DOOR.SYS line 4
+    const char* logged;
+  };
+  for (const Case& c : {Case{"3", "", "3"}, Case{"", "2", "2"}, Case{"", "", "?"}}) {
+    LoggedRun r;
+    writeCaveDoor(r.dir, "45");
+    r.dir.write("DOOR.SYS", "COM1:\n\n\n" + std::string(c.dropFileNode) +
+                                "\n\n\n\n\n\nJOHN SMITH\n" + std::string(9, '\n') + "45\nGR\n");
+    fs::remove("nox.dat");  // a failure's line too
+    r.door.state.nodeOption = c.nodeOption;
+    EXPECT_EQ(runDoor(r.door, "nox.cfg"), statusFailure);
+    const std::vector<std::string> log = r.logLines(c.logged);
+    ASSERT_EQ(log.size(), 3u) << c.logged;
+    EXPECT_TRUE(log[0].starts_with("visit start: ")) << log[0];
+    EXPECT_TRUE(log[1].starts_with("failure: error 53 ")) << log[1];
+    EXPECT_EQ(log[2], kFailedEnd);
+  }
+}
+
 TEST(VisitLogTest, LocalVisitAndFastExitAreLogged) {
   {
     LoggedRun r;
     r.dir.write("nox.dat", "\"\",\"\",\"\"\r\n");
     EXPECT_EQ(runDoor(r.door, "LOCAL"), statusVisitEnded);
-    EXPECT_EQ(r.logLines(), (std::vector<std::string>{
-                                "visit start: LOCAL, no configuration or drop file, line: none",
-                                "visit end: exit 7 (idle), 3 minutes played, score saved"}));
+    // Idle at the first title: SYSOP was never admitted, so no row was written.
+    EXPECT_EQ(r.logLines("LOCAL"),
+              (std::vector<std::string>{
+                  "visit start: LOCAL, no configuration or drop file, line: none",
+                  "visit end: reason 7 (idle), status 0, 3 minutes played, score not saved"}));
   }
   {
     LoggedRun r;
@@ -330,7 +361,7 @@ TEST(VisitLogTest, LocalVisitAndFastExitAreLogged) {
     const std::vector<std::string> log = r.logLines();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_TRUE(log[0].starts_with("visit start: "));
-    EXPECT_EQ(log[1], "visit end: carrier gone at the start, fast exit, nothing saved");
+    EXPECT_EQ(log[1], "visit end: carrier gone at the start, fast exit, nothing saved, status 0");
     EXPECT_FALSE(r.dir.exists("nox.Err"));
   }
 }

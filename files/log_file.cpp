@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 namespace nox {
 namespace {
@@ -32,7 +33,11 @@ void rotateWhenFull(int fd, const std::string& path, std::size_t rotateAfter) {
       named.st_dev != written.st_dev) {
     return;
   }
-  (void)std::rename(path.c_str(), (path + ".1").c_str());
+  const auto generation = [&path](int n) { return path + "." + std::to_string(n); };
+  for (int n = kLogGenerations - 1; n >= 1; --n) {
+    (void)std::rename(generation(n).c_str(), generation(n + 1).c_str());
+  }
+  (void)std::rename(path.c_str(), generation(1).c_str());
 }
 
 }  // namespace

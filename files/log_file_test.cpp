@@ -30,14 +30,28 @@ TEST_F(LogFileTest, EachLineEndsInCrLfAndIsAppended) {
 }
 
 TEST_F(LogFileTest, PastTheLimitTheLogMovesAsideAndTheNextLineStartsANewOne) {
-  dir.write("nox.log.1", "oldest\r\n");
+  dir.write("nox.log.1", "older\r\n");
   EXPECT_TRUE(appendLogLine("nox.log", "0123456789", 20));  // 12 bytes: stays
   EXPECT_TRUE(dir.exists("nox.log"));
   EXPECT_TRUE(appendLogLine("nox.log", "0123456789", 20));  // 24 bytes: moves
   EXPECT_FALSE(dir.exists("nox.log"));
   EXPECT_EQ(dir.read("nox.log.1"), "0123456789\r\n0123456789\r\n");
+  EXPECT_EQ(dir.read("nox.log.2"), "older\r\n");
   EXPECT_TRUE(appendLogLine("nox.log", "next", 20));
   EXPECT_EQ(dir.read("nox.log"), "next\r\n");
+}
+
+// Three full logs are kept behind the one written; the fourth goes.
+TEST_F(LogFileTest, ThreeOldGenerationsAreKeptNewestFirst) {
+  for (const char* line :
+       {"first full log.", "second full log", "third full log.", "fourth full log"}) {
+    EXPECT_TRUE(appendLogLine("nox.log", line, 10));
+  }
+  EXPECT_FALSE(dir.exists("nox.log"));
+  EXPECT_EQ(dir.read("nox.log.1"), "fourth full log\r\n");
+  EXPECT_EQ(dir.read("nox.log.2"), "third full log.\r\n");
+  EXPECT_EQ(dir.read("nox.log.3"), "second full log\r\n");
+  EXPECT_FALSE(dir.exists("nox.log.4"));
 }
 
 TEST_F(LogFileTest, AnUnwritableLogLosesTheLineWithoutThrowing) {

@@ -121,6 +121,9 @@ PlayerTable PlayerFile::save(std::string_view userName, const CurrentPlayer& pla
   PlayerTable table = tableAfterVisit(readUnder(LockUse::write), userName, player, today);
   replaceFile(path_, playerFileLines(table));
   saved_ = true;
+  for (int s = 2; s <= table.lastSlot && !player.name.empty(); ++s) {
+    if (table.slot(s).name == player.name) rowSaved_ = true;
+  }
   reserved_.reset();
   // Under the same hold, from the same table: a node that saved or a player
   // removed meanwhile is never undone by an older table.

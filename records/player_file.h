@@ -72,6 +72,9 @@ class PlayerFile {
   const std::optional<ReservedRow>& reservedRow() const { return reserved_; }
   // save wrote nox.dat at least once.
   bool saved() const { return saved_; }
+  // A save wrote the visit's own row: a caller who left before admission,
+  // or found no room, has none, however often the file was written.
+  bool rowSaved() const { return rowSaved_; }
 
  private:
   FileLock lock(LockUse use);
@@ -92,6 +95,7 @@ class PlayerFile {
   std::int64_t callerGoneAtMs_ = -1;
   std::optional<ReservedRow> reserved_;
   bool saved_ = false;
+  bool rowSaved_ = false;
 };
 
 }  // namespace nox

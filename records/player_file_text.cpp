@@ -18,45 +18,70 @@ PlayerEntry cleanEntry(const PlayerRecord& raw) {
           scoreOfText(raw.scoreText)};
 }
 
-// A line that holds one whole record and nothing else. A last line without
-// its line end counts only when its last field was closed by its quote: a
-// stop in the middle of a write can cut a row anywhere.
-bool wholeRow(std::string_view line, bool ended, PlayerRecord& entry) {
-  if (line.find('\0') != std::string_view::npos) return false;
+// What keeps a line from holding one whole record and nothing else; empty
+// when it holds one. A last line without its line end counts only when its
+// last field was closed by its quote: a stop in the middle of a write can
+// cut a row anywhere.
+std::string rowProblem(std::string_view line, bool ended, PlayerRecord& entry) {
+  if (line.find('\0') != std::string_view::npos) return "a NUL byte in it";
+  if (std::count(line.begin(), line.end(), '"') % 2 != 0) return "a quote not closed";
+  if (!ended && !trimBlanks(line).ends_with('"')) return "cut off before its line end";
   RecordFieldReader reader(line);
-  if (!reader.next(entry.name) || !reader.next(entry.lastPlayed) || !reader.next(entry.scoreText) ||
-      reader.moreData()) {
-    return false;
+  std::string* const fields[] = {&entry.name, &entry.lastPlayed, &entry.scoreText};
+  for (std::size_t n = 0; n < std::size(fields); ++n) {
+    if (!reader.next(*fields[n])) {
+      return std::to_string(n) + (n == 1 ? " field" : " fields") + ", and a row has 3";
+    }
   }
-  return ended || trimBlanks(line).ends_with('"');
+  if (reader.moreData()) return "more than the 3 fields of a row";
+  return {};
+}
+
+std::string lineWords(int number, std::string_view problem) {
+  return "line " + std::to_string(number) + " (" + std::string(problem) + ")";
 }
 
 // What can still be read of a file the strict reading refused: every whole
 // row line by line, the first line as the champion row.
 std::vector<PlayerRecord> wholeRows(std::string_view text, std::string& repair) {
+  constexpr std::size_t kLinesNamed = 3;
   std::vector<PlayerRecord> rows;
-  int leftOut = 0;
+  std::vector<std::string> leftOut;
+  int number = 0;
   for (std::size_t start = 0; start < text.size();) {
     std::size_t stop = text.find('\n', start);
     const bool ended = stop != std::string_view::npos;
     if (!ended) stop = text.size();
     std::string_view line = text.substr(start, stop - start);
     start = stop + 1;
+    ++number;
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (trimBlanks(line).empty()) continue;
     PlayerRecord entry;
-    if (static_cast<int>(rows.size()) < kPlayerSlots && wholeRow(line, ended, entry)) {
+    std::string problem = rowProblem(line, ended, entry);
+    if (problem.empty() && static_cast<int>(rows.size()) >= kPlayerSlots) {
+      problem = "past the " + std::to_string(kPlayerSlots) + " rows a table holds";
+    }
+    if (problem.empty()) {
       rows.push_back(std::move(entry));
     } else if (rows.empty()) {
       // Without the champion's line the month and its champion are unknown.
-      throw DoorFailure{kInputPastEnd};
+      throw DoorFailure(kInputPastEnd, {},
+                        "read the champion's row, line " + std::to_string(number) + ", of",
+                        problem);
     } else {
-      ++leftOut;
+      leftOut.push_back(lineWords(number, problem));
     }
   }
-  if (rows.empty()) throw DoorFailure{kInputPastEnd};
-  repair = std::to_string(rows.size()) + " whole rows kept, " + std::to_string(leftOut) +
-           (leftOut == 1 ? " line" : " lines") + " left out (cut off, or NUL bytes)";
+  if (rows.empty()) {
+    throw DoorFailure(kInputPastEnd, {}, "read the champion's row of", "the file holds no row");
+  }
+  repair = std::to_string(rows.size()) + " whole rows kept, " + std::to_string(leftOut.size()) +
+           (leftOut.size() == 1 ? " line" : " lines") + " left out";
+  for (std::size_t i = 0; i < leftOut.size() && i < kLinesNamed; ++i) {
+    repair += (i == 0 ? ": " : ", ") + leftOut[i];
+  }
+  if (leftOut.size() > kLinesNamed) repair += ", and more";
   return rows;
 }
 
@@ -78,7 +103,13 @@ std::vector<PlayerRecord> parsePlayerRecords(std::string_view text, int maxRecor
 }
 
 PlayerFileRead readPlayerFile(const std::string& path) {
-  return readPlayerText(readAll(path));
+  const std::string bytes = readAll(path);
+  try {
+    return readPlayerText(bytes);
+  } catch (DoorFailure& failure) {
+    if (failure.path.empty()) failure.path = wholePath(path);
+    throw;
+  }
 }
 
 PlayerFileRead readPlayerText(std::string_view bytes) {
@@ -96,7 +127,17 @@ PlayerFileRead readPlayerText(std::string_view bytes) {
   }
   if (records.empty()) records = wholeRows(text, read.repair);
   int filled = 0;
-  for (const PlayerRecord& raw : records) read.table.slot(++filled) = cleanEntry(raw);
+  for (const PlayerRecord& raw : records) {
+    read.table.slot(++filled) = cleanEntry(raw);
+    // As scoreValue reads it: a sign may stand before the first digit.
+    const std::string score = trimBlanks(raw.scoreText);
+    const std::size_t first = score.starts_with('+') || score.starts_with('-') ? 1 : 0;
+    if (!score.empty() && (first >= score.size() || score[first] < '0' || score[first] > '9')) {
+      read.scoresNotNumbers.push_back("row " + std::to_string(filled) + " (" +
+                                      read.table.slot(filled).name + "): the score \"" +
+                                      makeNameSafe(raw.scoreText) + "\" is no number");
+    }
+  }
   read.table.lastSlot = filled;
   read.table.tableFull = read.table.lastSlot == kPlayerSlots;
   return read;

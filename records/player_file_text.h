@@ -44,13 +44,17 @@ struct PlayerFileRead {
   // every line holding one whole record was kept, and this says what was left
   // out, for the sysop.
   std::string repair;
+  // A row whose score holds no number at all, which counts as 0: "row 3
+  // ("BOB"): the score "abc" is no number", one each.
+  std::vector<std::string> scoresNotNumbers;
 };
 
 // The file at path as a table: the first record is the champion row, the
 // next 50 the players; names are made safe. Missing file 53; 62 when not
-// even the champion's line is whole.
+// even the champion's line is whole, its number and what is wrong with it
+// in the failure, with the file's path.
 PlayerFileRead readPlayerFile(const std::string& path);
-// The same from the file's bytes.
+// The same from the file's bytes; the failure names no path.
 PlayerFileRead readPlayerText(std::string_view bytes);
 
 // One row as the file holds it: three quoted fields and commas.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
+#include <string>
 
 #include "records/player_file_text.h"
 #include "records/records_fixture.h"
@@ -111,28 +113,64 @@ TEST_F(LoadTest, NamesAndFieldsAreMadeSafe) {
   EXPECT_EQ(r.player.slot, 2);
 }
 
-TEST_F(LoadTest, BadFilesFailWithTheirNumbers) {
+// Each failure names the file, and for a row that does not read, its line
+// and what is wrong with it.
+TEST_F(LoadTest, BadFilesFailWithTheirNumbersAndSayWhere) {
   struct Case {
     const char* what;
-    const char* bytes;  // nullptr: no file at all
+    std::optional<std::string> bytes;  // none: no file at all
     int number;
+    const char* operation;
+    const char* reason;
   };
   const Case cases[] = {
-      {"missing", nullptr, 53},
-      {"empty", "", 62},
-      {"blank lines only", "\r\n  \r\n", 62},
-      {"end mark only", "\x1a", 62},
-      {"the champion's line cut after a comma", "\"C\",\"03-01-1990\",", 62},
-      {"the champion's line cut inside a quote", "\"C\",\"03-01-1990\",\" 5", 62},
+      {"missing", std::nullopt, 53, "open for reading", "No such file or directory"},
+      {"empty", "", 62, "read the champion's row of", "the file holds no row"},
+      {"blank lines only", "\r\n  \r\n", 62, "read the champion's row of", "the file holds no row"},
+      {"end mark only", "\x1a", 62, "read the champion's row of", "the file holds no row"},
+      {"the champion's line cut after a comma", "\"C\",\"03-01-1990\",", 62,
+       "read the champion's row, line 1, of", "cut off before its line end"},
+      {"the champion's line cut inside a quote", "\"C\",\"03-01-1990\",\" 5", 62,
+       "read the champion's row, line 1, of", "a quote not closed"},
+      {"a quote left open on the champion's line, rows after it",
+       "\r\n\"C\",\"03-01-1990,\" 5\"\r\n\"ANN\",\"03-01-1990\",\" 10\"\r\n", 62,
+       "read the champion's row, line 2, of", "a quote not closed"},
+      // NUL bytes over the champion's line leave nothing that says which month it is.
+      {"NUL bytes over the champion's line",
+       std::string(40, '\0') + "\r\n\"ANN\",\"03-01-1990\",\" 10\"\r\n", 62,
+       "read the champion's row, line 1, of", "a NUL byte in it"},
   };
   for (const Case& c : cases) {
     std::remove(path(kPlayerFileName).c_str());
-    if (c.bytes != nullptr) writeFile(c.bytes);
-    EXPECT_EQ(failureOf([&] { r.load(); }), c.number) << c.what;
+    if (c.bytes) writeFile(*c.bytes);
+    const DoorFailure failure = testing::failureFrom([&] { r.load(); });
+    EXPECT_EQ(failure.errorNumber, c.number) << c.what;
+    EXPECT_EQ(failure.path, r.file.path()) << c.what;
+    EXPECT_EQ(failure.operation, c.operation) << c.what;
+    EXPECT_EQ(failure.systemText, c.reason) << c.what;
   }
-  // NUL bytes over the champion's line leave nothing that says which month it is.
-  writeFile(std::string(40, '\0') + "\r\n\"ANN\",\"03-01-1990\",\" 10\"\r\n");
-  EXPECT_EQ(failureOf([&] { r.load(); }), 62);
+}
+
+// A score with no number in it counts as 0; the read says which row holds
+// one, so the sysop can mend it.
+TEST(PlayerFileTextTest, ScoresThatAreNoNumberAreNamedByTheirRow) {
+  struct Case {
+    const char* score;
+    bool named;
+  };
+  const Case cases[] = {{" 5", false}, {"+5", false},  {"-12", false}, {"12.6", false},
+                        {"", false},   {"   ", false}, {"abc", true},  {"-", true},
+                        {"x5", true},  {"+-5", true}};
+  for (const Case& c : cases) {
+    const PlayerFileRead read =
+        readPlayerText("\"C\",\"03-01-1990\",\" 5\"\r\n\"BOB\",\"03-02-1990\",\"" +
+                       std::string(c.score) + "\"\r\n");
+    const std::vector<std::string> named =
+        c.named ? std::vector<std::string>{"row 2 (BOB): the score \"" + std::string(c.score) +
+                                           "\" is no number"}
+                : std::vector<std::string>{};
+    EXPECT_EQ(read.scoresNotNumbers, named) << c.score;
+  }
 }
 
 // What a save stopped in the middle of its write, a crash or an older door
@@ -151,23 +189,28 @@ TEST_F(LoadTest, ADamagedFileKeepsEveryWholeRowAndSaysWhat) {
       {"room claimed with NUL bytes and never written",
        champion + ann + bob + std::string(300, '\0'),
        {"C", "ANN", "BOB"},
-       "3 whole rows kept, 1 line left out"},
+       "3 whole rows kept, 1 line left out: line 4 (a NUL byte in it)"},
       {"the last row cut after its date",
        champion + ann + "\"BOB\",\"03-03-1990\"",
        {"C", "ANN"},
-       "2 whole rows kept, 1 line left out"},
+       "2 whole rows kept, 1 line left out: line 3 (2 fields, and a row has 3)"},
       {"the last row cut inside its score",
        champion + ann + "\"BOB\",\"03-03-1990\",\" 1",
        {"C", "ANN"},
-       "2 whole rows kept, 1 line left out"},
+       "2 whole rows kept, 1 line left out: line 3 (a quote not closed)"},
       {"a new row's start over an old row's end",
        champion + "\"ANN\",\"03-15-1990\",\" 9" + "0\",\" 20\"\r\n" + bob,
        {"C", "BOB"},
-       "2 whole rows kept, 1 line left out"},
+       "2 whole rows kept, 1 line left out: line 2 (more than the 3 fields of a row)"},
       {"a block of NUL bytes inside a row",
        champion + "\"ANN\",\"03-0" + std::string(9, '\0') + "\r\n" + bob,
        {"C", "BOB"},
-       "2 whole rows kept, 1 line left out"},
+       "2 whole rows kept, 1 line left out: line 2 (a NUL byte in it)"},
+      {"many lines left out, three named",
+       champion + "x\r\n\"y\r\n" + ann + "z,1\r\n\"w\",\"\",\"\",\"\"\r\n",
+       {"C", "ANN"},
+       "2 whole rows kept, 4 lines left out: line 2 (1 field, and a row has 3), line 3 (a quote "
+       "not closed), line 5 (2 fields, and a row has 3), and more"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -180,8 +223,7 @@ TEST_F(LoadTest, ADamagedFileKeepsEveryWholeRowAndSaysWhat) {
     for (int s = 1; s <= r.table.lastSlot; ++s) names.push_back(r.table.slot(s).name);
     EXPECT_EQ(names, c.names);
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0],
-              r.file.path() + " read after a repair: " + c.told + " (cut off, or NUL bytes)");
+    EXPECT_EQ(told[0], r.file.path() + " read after a repair: " + c.told);
     EXPECT_EQ(fileBytes(), c.bytes) << "a reader shares the lock and writes nothing";
   }
 }

@@ -183,7 +183,8 @@ TEST(LockWaitWithTheCallerOn, ALongWaitIsToldAndTheSaveLands) {
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
   EXPECT_TRUE(logHas(dir, "nox.dat: got the lock after ")) << dir.read("nox.log");
-  EXPECT_NE(dir.read("nox.log").find("visit end: exit 4 (quit), 0 minutes played, score saved"),
+  EXPECT_NE(dir.read("nox.log").find(
+                "visit end: reason 4 (quit), status 0, 0 minutes played, score saved"),
             std::string::npos)
       << dir.read("nox.log");
 }

@@ -115,9 +115,9 @@ TEST_P(SameCallerOnTwoNodes, TheSecondIsRefusedBeforeTheTitleAndSavesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     PlayLimits, SameCallerOnTwoNodes,
     ::testing::Values(SecondVisit{"O", "                        once a day...",
-                                  "exit 2 (already played today)"},
+                                  "reason 2 (already played today), status 0"},
                       SecondVisit{"U", "                        You are already playing on node 1.",
-                                  "exit 3 (already playing on another node)"}),
+                                  "reason 3 (already playing on another node), status 0"}),
     [](const auto& test) {
       return std::string(test.param.playLimit) == "O" ? "OnceADay" : "Unlimited";
     });

@@ -160,7 +160,7 @@ TEST(ReportsEndToEnd, EarlyFailureReachesTheCallerOnThePty) {
                           (dir.path() / "nosuch.cfg").string() + "\""),
               std::string::npos)
         << log[0];
-    EXPECT_NE(log[1].find("visit end: exit 0 (failure)"), std::string::npos);
+    EXPECT_NE(log[1].find("visit end: reason 0 (failure), status 1"), std::string::npos);
   }
 }
 
