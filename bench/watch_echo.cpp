@@ -63,14 +63,21 @@ struct Lines {
 bool measure(Lines l, int rounds, const char* phase) {
   using nox::bench::kMenuMarker;
   std::vector<double> alone, watched, stalled, echo;
+  struct Door {
+    PtyDoor& line;
+    std::vector<double>& us;
+  };
+  const Door doors[] = {{l.alone, alone}, {l.watched, watched}, {l.stalled, stalled}};
   for (int i = 0; i < rounds; ++i) {
-    alone.push_back(echoUs(l.alone, BlockedIn::poll, kMenuMarker));
     // As a sysop's terminal would, it takes what the watcher drew of the
     // last screen before the caller's next key: keys come far apart.
     l.watcher.readFor(1);
     nox::testing::waitUntilBlocked(l.watcher.pid());
-    watched.push_back(echoUs(l.watched, BlockedIn::poll, kMenuMarker));
-    stalled.push_back(echoUs(l.stalled, BlockedIn::poll, kMenuMarker));
+    // Each door in turn goes first, so none always follows the same one.
+    for (int d = 0; d < 3; ++d) {
+      const Door& door = doors[(i + d) % 3];
+      door.us.push_back(echoUs(door.line, BlockedIn::poll, kMenuMarker));
+    }
     echo.push_back(echoUs(l.echo, BlockedIn::read, nullptr));
   }
   for (const auto* v : {&alone, &watched, &stalled, &echo}) {
