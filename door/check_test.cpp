@@ -64,6 +64,22 @@ std::map<std::string, std::string> snapshot(const fs::path& dir) {
   return files;
 }
 
+RunSettings withNode(const std::string& node) {
+  RunSettings settings;
+  settings.node = node;
+  return settings;
+}
+RunSettings withDropFile(const std::string& path) {
+  RunSettings settings;
+  settings.dropFile = path;
+  return settings;
+}
+RunSettings asUser(const std::string& name) {
+  RunSettings settings;
+  settings.checkUser = name;
+  return settings;
+}
+
 struct Case {
   const char* what;
   std::map<std::string, std::string> changes;  // an empty text removes the file
@@ -265,7 +281,7 @@ TEST(CheckTest, EachSetUpGivesItsFindingsAndWritesNothing) {
        0,
        {"ok    drop file \"%/node2.sys\" as DOOR.SYS: name \"JOHN SMITH\", 43 minutes, graphics "
         "\"COLOR\", node \"2\", port \"1\""},
-       {.node = "2"}},
+       withNode("2")},
       {"the drop file from the command line",
        {{"other.sys", doorSys("COM1:", "ANN", "45")}},
        "Nox.cfg",
@@ -273,14 +289,14 @@ TEST(CheckTest, EachSetUpGivesItsFindingsAndWritesNothing) {
        {"ok    drop file from --dropfile: \"%/other.sys\" - line 4 is not used",
         "ok    drop file \"%/other.sys\" as DOOR.SYS: name \"ANN\", 43 minutes, graphics "
         "\"COLOR\", node \"2\", port \"1\""},
-       {.dropFile = "other.sys"}},
+       withDropFile("other.sys")},
       {"another node's drop file",
        {},
        "Nox.cfg",
        1,
        {"FAIL  drop file as DOOR.SYS: error 54 (bad file mode): read the node from line 4 of "
         "\"%/DOOR.SYS\": the file is node 2's, and this door runs as node 3 (--node)"},
-       {.node = "3"}},
+       withNode("3")},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -389,13 +405,13 @@ TEST(CheckTest, ADirectoryTheDoorMayNotWriteIsAWarning) {
 TEST(CheckTest, RunAsRootItMeetsTheFilesAsTheDoorsUser) {
   if (const std::string why = testing::whyNoOtherUsers(); !why.empty()) GTEST_SKIP() << why;
   const passwd* nobody = ::getpwnam("nobody");
-  struct Case {
+  struct UserCase {
     const char* what;
     uid_t owner;       // of the door directory; its files stay root's, mode 0644
     std::string user;  // --user
     std::string as;    // the header's second line, up to its colon
   };
-  std::vector<Case> cases = {
+  std::vector<UserCase> cases = {
       {"the directory's owner", 4100, "",
        "as uid 4100, the owner of the door directory, as this "
        "check runs as root"},
@@ -405,7 +421,7 @@ TEST(CheckTest, RunAsRootItMeetsTheFilesAsTheDoorsUser) {
         {"the user named", 0, "nobody",
          "as user \"nobody\" (uid " + std::to_string(nobody->pw_uid) + "), given by --user"});
   }
-  for (const Case& c : cases) {
+  for (const UserCase& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     for (const auto& [name, bytes] : kGoodDoor) dir.write(name, bytes);
@@ -413,9 +429,7 @@ TEST(CheckTest, RunAsRootItMeetsTheFilesAsTheDoorsUser) {
     ASSERT_EQ(::chmod(".", 0755), 0);
     std::ostringstream out, err;
     testing::FakeClock clock;
-    RunSettings settings;
-    settings.checkUser = c.user;
-    EXPECT_EQ(checkSetUp("Nox.cfg", settings, clock, out, err), 1) << out.str();
+    EXPECT_EQ(checkSetUp("Nox.cfg", asUser(c.user), clock, out, err), 1) << out.str();
     const std::string here = fs::current_path().string();
     EXPECT_NE(out.str().find(",\n" + c.as + ":\n"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("\nFAIL  player file \"" + here +
@@ -425,7 +439,7 @@ TEST(CheckTest, RunAsRootItMeetsTheFilesAsTheDoorsUser) {
         << out.str();
     EXPECT_EQ(err.str(), "");
     std::ostringstream asRoot;
-    EXPECT_EQ(checkSetUp("Nox.cfg", {.checkUser = "root"}, clock, asRoot, err), 0)
+    EXPECT_EQ(checkSetUp("Nox.cfg", asUser("root"), clock, asRoot, err), 0)
         << "root itself meets no failure\n"
         << asRoot.str();
   }
@@ -435,7 +449,7 @@ TEST(CheckTest, AUserThatCannotBeTakenIsAUsageError) {
   TempDir dir;
   std::ostringstream out, err;
   testing::FakeClock clock;
-  EXPECT_EQ(checkSetUp("Nox.cfg", {.checkUser = "no-such-user-here"}, clock, out, err), 2);
+  EXPECT_EQ(checkSetUp("Nox.cfg", asUser("no-such-user-here"), clock, out, err), 2);
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(err.str(),
             "noxman: --user: there is no user \"no-such-user-here\" here\nTry 'noxman --help'\n");

@@ -258,7 +258,7 @@ TEST_F(DropFileTest, DropFileThatDoesNotBelongIsRefusedWithItsPlace) {
   const std::string doorSysFile = textFile(
       {{1, "COM1:"}, {2, "38400"}, {4, "1"}, {10, "Mary Jones"}, {19, "45"}, {20, "GR"}}, 20);
   const std::string dorinfo = textFile({{4, "COM1"}, {7, "Ann"}, {8, "Lee"}, {12, "30"}}, 12);
-  struct Case {
+  struct RefusedCase {
     const char* what;
     const char* bbsType;
     const char* fileName;
@@ -270,7 +270,7 @@ TEST_F(DropFileTest, DropFileThatDoesNotBelongIsRefusedWithItsPlace) {
   };
   constexpr Refusal kMisfit = Refusal::dropFileMisfit;
   constexpr Refusal kOtherNode = Refusal::otherNodesDropFile;
-  const Case cases[] = {
+  const RefusedCase cases[] = {
       {"DOOR.SYS as DOOR32.SYS", "DOOR32", "DOOR.SYS", doorSysFile, "", kMisfit, "read line 1 of",
        "the comm type \"COM1:\" is not 0, 1 or 2, so this is no DOOR32.SYS - does BOARD.TXT "
        "(\"DOOR32\") name this file's BBS type?"},
@@ -293,7 +293,7 @@ TEST_F(DropFileTest, DropFileThatDoesNotBelongIsRefusedWithItsPlace) {
       {"DORINFO1.DEF on node 2", "QBBS", "DORINFO1.DEF", dorinfo, "2", kOtherNode,
        "read the node from the name of", "the file is node 1's"},
   };
-  for (const Case& c : cases) {
+  for (const RefusedCase& c : cases) {
     dir.write(c.fileName, c.bytes);
     DoorState s;
     setBoardType(s, c.bbsType);
@@ -311,20 +311,20 @@ TEST_F(DropFileTest, DropFileThatDoesNotBelongIsRefusedWithItsPlace) {
 }
 
 TEST_F(DropFileTest, NodesAgreeByNumberAndAFileWithoutANodeIsNobodysElse) {
-  struct Case {
+  struct NodeCase {
     const char* bbsType;
     const char* fileName;
     std::string bytes;
     const char* node;
   };
-  const Case cases[] = {
+  const NodeCase cases[] = {
       {"GAP", "DOOR.SYS", textFile({{1, "COM1:"}, {4, "02"}, {10, "Mary"}}, 20), "2"},
       {"GAP", "DOOR.SYS", textFile({{1, "COM1:"}, {4, "2"}, {10, "Mary"}}, 20), "002"},
       {"GAP", "DOOR.SYS", textFile({{1, "COM1:"}, {10, "Mary"}}, 20), "5"},
       {"QBBS", "DORINFO.DEF", textFile({{4, "COM1"}, {7, "Ann"}}, 12), "5"},
       {"WILDCAT", "CALLINFO.BBS", textFile({{1, "John"}}, 29), "5"},
   };
-  for (const Case& c : cases) {
+  for (const NodeCase& c : cases) {
     dir.write(c.fileName, c.bytes);
     DoorState s;
     setBoardType(s, c.bbsType);
