@@ -39,10 +39,7 @@ class HostSerial final : public SerialDriver {
   void serialOpen(int port, int irq, int wordLength, int parity, std::int32_t speed,
                   int flowControl) override {
     serialClose();
-    if (port == 0) {
-      watchStandardLine(flowControl);
-      return;
-    }
+    if (port == 0) return;
     if (port >= 1 && port <= 4) {
       openCallerLine();
     } else {
@@ -52,7 +49,7 @@ class HostSerial final : public SerialDriver {
     line_->serialOpen(port, irq, wordLength, parity, speed, flowControl);
   }
   void serialSend(std::string_view text) override {
-    if (line_ && !watchOnly_) line_->serialSend(text);
+    if (line_) line_->serialSend(text);
   }
   void serialFlush() override {
     if (line_) line_->serialFlush();
@@ -61,21 +58,14 @@ class HostSerial final : public SerialDriver {
     if (line_) line_->serialDrain(timeoutMs);
   }
   int serialCarrierLost() override { return line_ ? line_->serialCarrierLost() : 0; }
-  int serialDataWaiting() override {
-    if (!line_) return 0;
-    if (!watchOnly_) return line_->serialDataWaiting();
-    // Taken and dropped, so typing neither arrives nor keeps waking the door.
-    while (line_->serialDataWaiting() > 0) line_->serialReadByte();
-    return 0;
-  }
-  int serialReadByte() override { return line_ && !watchOnly_ ? line_->serialReadByte() : 0; }
+  int serialDataWaiting() override { return line_ ? line_->serialDataWaiting() : 0; }
+  int serialReadByte() override { return line_ ? line_->serialReadByte() : 0; }
   void serialFlushInput() override {
     if (line_) line_->serialFlushInput();
   }
   void serialClose() override {
     line_.reset();
     kind_ = LineKind::none;
-    watchOnly_ = false;
   }
   int waitFd() const override { return line_ ? line_->waitFd() : -1; }
   void serialOfferHandle(int handle) override { offer_ = handle; }
@@ -100,21 +90,9 @@ class HostSerial final : public SerialDriver {
     line_ = std::move(line);
   }
 
-  // No port for a remote caller (a port text that names none): the caller
-  // still sits on the standard line when it is live, and its end or a
-  // hang-up signal must end the visit instead of leaving a dead door.
-  // Nothing is sent, and no flow control byte either.
-  void watchStandardLine(int flowControl) {
-    if (flowControl == flowNone || !isLiveLine(stdIn_, stdOut_)) return;
-    line_ = std::make_unique<StdLineSerial>(clock_, stdIn_, stdOut_);
-    line_->serialOpen(1, 0, 0, 0, 0, flowNone);
-    watchOnly_ = true;
-  }
-
   Clock& clock_;
   int stdIn_;
   int stdOut_;
-  bool watchOnly_ = false;
   std::unique_ptr<SerialDriver> line_;
   LineKind kind_ = LineKind::none;
   std::optional<int> offer_;

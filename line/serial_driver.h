@@ -21,10 +21,9 @@ inline bool usesCts(int flowControl) {
 class SerialDriver {
  public:
   virtual ~SerialDriver() = default;
-  // port 0: no port, nothing sent or received. With a flow-control mode
-  // other than flowNone (a remote caller whose port text names no port) the
-  // carrier is still lost when the live standard line ends or a hang-up
-  // signal arrives. 1 to 4: the standard line the door was started on.
+  // port 0: no port, nothing sent or received (the door refuses a remote
+  // caller on port 0 while the standard line is live, since nothing would
+  // reach them). 1 to 4: the standard line the door was started on.
   // Any other value: the I/O base address of a UART device. speed 0 keeps
   // speed and framing. flowControl: a FlowControl.
   // A device that cannot be had throws DoorFailure (68 device unavailable).
