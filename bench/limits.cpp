@@ -6,7 +6,8 @@
 //   - processor time per key at the main menu, beside a program writing the
 //     same bytes per key;
 //   - key to echo, beside a raw echo program waiting in poll, on the
-//     machine as it is and with every core busy;
+//     machine as it is and with every core busy (the bench on processor 0,
+//     the programs on processor 1);
 //   - resident size over many turns at the main menu;
 //   - the proportional set size of many idle doors, beside as many echo
 //     programs;
@@ -16,6 +17,7 @@
 //   bench_limits [noxman [turns [idle doors]]]
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -28,6 +30,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -435,8 +438,23 @@ double echoUs(PtyDoor& line, char key, const char* settle) {
     return -1;
   }
   const double us = usSince(start);
-  if (settle != nullptr) line.readUntil(settle);
+  // From this key's bytes on: what came before may hold the marker too.
+  if (settle != nullptr && !line.waitFor(settle, kBoundMs, before)) return -1;
   return us;
+}
+
+// The bench on one processor and every program it times on another, so a
+// program's figure never depends on where the scheduler happened to put it.
+void pinForLatency(std::initializer_list<pid_t> programs) {
+  const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
+  if (cores < 2) return;
+  cpu_set_t bench, timed;
+  CPU_ZERO(&bench);
+  CPU_ZERO(&timed);
+  CPU_SET(0, &bench);
+  CPU_SET(1, &timed);
+  ::sched_setaffinity(0, sizeof bench, &bench);
+  for (const pid_t pid : programs) ::sched_setaffinity(pid, sizeof timed, &timed);
 }
 
 void echoLatency(Doors doors, PtyDoor& echo, int rounds, const char* phase) {
@@ -610,6 +628,7 @@ int measure(int argc, char** argv) {
 
   callsPerKey({menu, wager}, 200);
   cpuPerKey(p, menu, menuDir, 1000);
+  pinForLatency({menu.pid(), wager.pid(), echo.pid()});
   echoLatency({menu, wager}, echo, 300, "quiet");
   {
     nox::bench::BusyCores busy;
