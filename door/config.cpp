@@ -1,8 +1,12 @@
 #include "door/config.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/door_failure.h"
@@ -65,16 +69,39 @@ bool applyPortFile(DoorState& s, int port) {
   return true;
 }
 
-// Links and other names of one file count as that file.
-bool sameFile(const std::string& a, const std::string& b) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (fs::equivalent(resolvePath(a), resolvePath(b), ec) && !ec) return true;
-  const fs::path wholeA = fs::weakly_canonical(wholePath(a), ec);
-  if (ec) return false;
-  const fs::path wholeB = fs::weakly_canonical(wholePath(b), ec);
-  return !ec && wholeA == wholeB;
-}
+// A file as the comparison below needs it: the file itself when it is
+// there (found as DOS would), else where its path leads.
+class FileIdentity {
+ public:
+  explicit FileIdentity(const std::string& path) : path_(path) {
+    struct stat st {};
+    if (::stat(resolvePath(path).c_str(), &st) == 0) node_ = {st.st_dev, st.st_ino};
+  }
+  // Links and other names of one file count as that file. Two files that
+  // are there are one when they are the same file; where neither is there
+  // yet, their paths are compared with every link resolved. Each side is
+  // looked at once however often it is compared: the start-up compares
+  // both bulletins with every file of the door's own.
+  bool same(const FileIdentity& other) const {
+    if (node_ && other.node_) return *node_ == *other.node_;
+    if (node_ || other.node_) return false;
+    return !whole().empty() && whole() == other.whole();
+  }
+
+ private:
+  const std::filesystem::path& whole() const {
+    if (!whole_) {
+      std::error_code ec;
+      whole_ = std::filesystem::weakly_canonical(wholePath(path_), ec);
+      if (ec) whole_->clear();
+    }
+    return *whole_;
+  }
+
+  std::string path_;
+  std::optional<std::pair<dev_t, ino_t>> node_;
+  mutable std::optional<std::filesystem::path> whole_;
+};
 
 }  // namespace
 
@@ -135,30 +162,56 @@ std::string applyPortFiles(DoorState& s) {
   return lastWord;
 }
 
-std::optional<std::string_view> doorFileNamedBy(const DoorState& s, const std::string& path) {
-  struct OwnFile {
-    std::string path;
-    std::string_view what;
-  };
-  const OwnFile own[] = {
+namespace {
+
+struct OwnFile {
+  std::string path;
+  std::string_view what;
+};
+
+std::vector<OwnFile> ownFiles(const DoorState& s) {
+  return {
       {s.configPath, "the configuration"},  {s.dropFilePath, "the drop file"},
       {kPlayerFileName, "the player file"}, {std::string(kInstructionsFile), "the instructions"},
       {kDoorLogName, "the door's log"},     {kErrorLogName, "the error log"},
       {"BOARD.TXT", "the BBS type file"},   {portFileName(3), "a port file"},
       {portFileName(4), "a port file"},
   };
+}
+
+struct OwnIdentities {
+  std::vector<OwnFile> files;
+  std::vector<FileIdentity> identities;
+};
+
+OwnIdentities ownIdentities(const DoorState& s) {
+  OwnIdentities own{ownFiles(s), {}};
+  std::erase_if(own.files, [](const OwnFile& f) { return f.path.empty(); });
+  for (const OwnFile& file : own.files) own.identities.emplace_back(file.path);
+  return own;
+}
+
+std::optional<std::string_view> ownFileNamedBy(const OwnIdentities& own, const std::string& path) {
   if (path.empty()) return std::nullopt;
-  for (const OwnFile& file : own) {
-    if (!file.path.empty() && sameFile(path, file.path)) return file.what;
+  const FileIdentity named(path);
+  for (std::size_t i = 0; i < own.files.size(); ++i) {
+    if (named.same(own.identities[i])) return own.files[i].what;
   }
   return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<std::string_view> doorFileNamedBy(const DoorState& s, const std::string& path) {
+  return ownFileNamedBy(ownIdentities(s), path);
+}
+
 std::optional<std::string> bulletinOverOwnFile(const DoorState& s) {
+  const OwnIdentities doorFiles = ownIdentities(s);
   for (const ConfigLine line : {ConfigLine::colorBulletinPath, ConfigLine::monoBulletinPath}) {
     const std::string& bulletin =
         line == ConfigLine::colorBulletinPath ? s.colorBulletinPath : s.monoBulletinPath;
-    if (const std::optional<std::string_view> own = doorFileNamedBy(s, bulletin)) {
+    if (const std::optional<std::string_view> own = ownFileNamedBy(doorFiles, bulletin)) {
       return "line " + std::to_string(lineNumber(line)) + ", " +
              std::string(configLine(line).what) + " " + quotedText(wholePath(bulletin)) + ", is " +
              std::string(*own);
