@@ -1,5 +1,6 @@
 #include "files/text_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,7 +24,7 @@ namespace {
 // (/dev/zero, a tty) fails instead of eating all memory or blocking.
 constexpr std::size_t kLargestRead = 16u << 20;
 
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
@@ -44,14 +45,17 @@ bool pathPresent(const std::string& path) {
 
 // The entry of dir whose name matches name in any letter case; the smallest
 // such name when several do, so the choice never depends on directory order.
+// The listing is read with readdir: names only, nothing built per entry.
 std::string findIgnoringCase(const std::string& dir, const std::string& name) {
-  std::error_code ec;
-  fs::directory_iterator it(dir.empty() ? "." : dir, ec);
+  DIR* listing = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (listing == nullptr) return {};
   std::string best;
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    const std::string entry = it->path().filename().string();
-    if (sameIgnoringCase(entry, name) && (best.empty() || entry < best)) best = entry;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view found = entry->d_name;
+    if (found == "." || found == "..") continue;
+    if (sameIgnoringCase(found, name) && (best.empty() || found < best)) best = found;
   }
+  ::closedir(listing);
   return best;
 }
 
