@@ -53,6 +53,13 @@ void applyFraming(termios& t, int wordLength, int parity, std::int32_t speed) {
   }
 }
 
+// Whatever the host says, a device the door cannot have is unavailable.
+DoorFailure deviceFailure(int err, const std::string& path, const char* operation) {
+  DoorFailure failure = systemFailure(err, path, operation);
+  failure.errorNumber = kDeviceUnavailable;
+  return failure;
+}
+
 }  // namespace
 
 termios uartSettings(const termios& found, int wordLength, int parity, std::int32_t speed,
@@ -75,16 +82,21 @@ termios uartSettings(const termios& found, int wordLength, int parity, std::int3
 }
 
 std::string findUartDevice(long base, const std::string& sysRoot, const std::string& devDir) {
-  // The kernel lists ports it found no UART at with address 0.
-  if (base <= 0) throw DoorFailure{kDeviceUnavailable};
-  std::error_code ec;
   const std::filesystem::path ttys = std::filesystem::path(sysRoot) / "class" / "tty";
+  const std::string finding =
+      "find the serial device at I/O address " + std::to_string(base) + " among";
+  // The kernel lists ports it found no UART at with address 0.
+  if (base <= 0) {
+    throw DoorFailure(kDeviceUnavailable, ttys.string(), finding, "no UART has that address");
+  }
+  std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(ttys, ec)) {
     const std::string name = entry.path().filename().string();
     if (name.rfind("ttyS", 0) != 0) continue;
     if (portFileAddress(entry.path() / "port") == base) return devDir + "/" + name;
   }
-  throw DoorFailure{kDeviceUnavailable};
+  throw DoorFailure(kDeviceUnavailable, ttys.string(), finding,
+                    ec ? ec.message() : "no ttyS device there has that address");
 }
 
 UartSerial::~UartSerial() {
@@ -97,10 +109,11 @@ void UartSerial::serialOpen(int port, int, int wordLength, int parity, std::int3
   if (port == 0) return;
   path_ = findUartDevice(port, sysRoot_, devDir_);
   const int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw DoorFailure{kDeviceUnavailable};
+  if (fd < 0) throw deviceFailure(errno, path_, "open the serial device");
   if (::tcgetattr(fd, &found_) != 0) {
+    const int err = errno;
     ::close(fd);
-    throw DoorFailure{kDeviceUnavailable};
+    throw deviceFailure(err, path_, "read the settings of the serial device");
   }
   const termios wanted = uartSettings(found_, wordLength, parity, speed, flowControl);
   ::tcsetattr(fd, TCSANOW, &wanted);

@@ -76,6 +76,11 @@ TEST_F(UartTest, AnAddressNoDeviceHoldsIsError68) {
       ADD_FAILURE() << "found a device for " << base;
     } catch (const DoorFailure& f) {
       EXPECT_EQ(f.errorNumber, 68) << base;
+      EXPECT_EQ(f.path, sys() + "/class/tty") << base;
+      EXPECT_EQ(f.operation,
+                "find the serial device at I/O address " + std::to_string(base) + " among")
+          << base;
+      EXPECT_FALSE(f.systemText.empty()) << base;
     }
   }
   try {
@@ -93,6 +98,9 @@ TEST_F(UartTest, ADeviceThatCannotBeOpenedIsError68) {
     ADD_FAILURE() << "opened a missing device";
   } catch (const DoorFailure& f) {
     EXPECT_EQ(f.errorNumber, 68);
+    EXPECT_EQ(f.path, dev() + "/ttyS0");
+    EXPECT_EQ(f.operation, "open the serial device");
+    EXPECT_EQ(f.systemText, "No such file or directory");
   }
   EXPECT_EQ(uart.waitFd(), -1);
   uart.serialClose();
