@@ -93,7 +93,8 @@ int withPlayerFile(const MaintenanceCall& call, const std::optional<std::string>
     }
     PlayerFileRead read = readPlayerFile(kPlayerFileName);
     if (!read.repair.empty()) {
-      call.err << "noxman: " << kPlayerFileName << " read after a repair: " << read.repair << '\n';
+      call.err << "noxman: " << wholePath(kPlayerFileName)
+               << " read after a repair: " << read.repair << '\n';
     }
     return work(read.table, s, progress);
   } catch (const DoorFailure& failure) {

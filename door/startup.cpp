@@ -133,7 +133,7 @@ void enterPresence(Door& d) {
   try {
     const Presence presence(true, patientWait(d.clock, kPresencePatienceMs));
     if (!presence.held()) {
-      logLine(d, std::string("presence: ") + kPresenceDirName + " stayed locked by " +
+      logLine(d, "presence: " + wholePath(kPresenceDirName) + " stayed locked by " +
                      lockHolders(std::string(kPresenceDirName) + "/.") +
                      "; this visit is not recorded");
       return;

@@ -101,15 +101,18 @@ FileLock::FileLock(const std::string& guardedPath, LockUse use, const LockWait& 
     if (now >= giveUpAt) return;
     if (!told && wait.tellAfterMs > 0 && now - start >= wait.tellAfterMs && wait.tell) {
       told = true;
-      wait.tell(guardedPath + ": waiting " + seconds(now - start) + " for the lock, held by " +
-                lockHolders(guardedPath));
+      wait.tell(wholePath(guardedPath) + ": waiting " + seconds(now - start) +
+                " for the lock, held by " + lockHolders(guardedPath));
     }
     // A pause no hang-up cuts short: the give-up time already counts it.
     clock.wait({.hangUp = false}, std::min(pauseMs, giveUpAt - now));
     pauseMs = std::min<std::int64_t>(pauseMs * 2, 5);
   }
   held_ = true;
-  if (told) wait.tell(guardedPath + ": got the lock after " + seconds(clock.monotonicMs() - start));
+  if (told) {
+    wait.tell(wholePath(guardedPath) + ": got the lock after " +
+              seconds(clock.monotonicMs() - start));
+  }
 }
 
 LockWait patientWait(Clock& clock, int patienceMs) {

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -104,7 +105,8 @@ TEST_F(FileLockTest, AWaitEndsTheGraceAfterTheCallerHasGone) {
   EXPECT_FALSE(lock.held());
   EXPECT_GE(clock.nowMs - start, 12'000);
   EXPECT_LE(clock.nowMs - start, 12'040);
-  EXPECT_EQ(told, std::vector<std::string>{"nox.dat: waiting 3 s for the lock, held by process " +
+  EXPECT_EQ(told, std::vector<std::string>{(std::filesystem::current_path() / "nox.dat").string() +
+                                           ": waiting 3 s for the lock, held by process " +
                                            std::to_string(stuck.pid()) + " (" +
                                            ::program_invocation_short_name + ")"});
 }
@@ -122,7 +124,8 @@ TEST_F(FileLockTest, AWaitThatGetsTheLockSaysHowLongItTook) {
   EXPECT_TRUE(lock.held());
   EXPECT_LT(clock.nowMs - start, 3100);
   ASSERT_EQ(told.size(), 2u);
-  EXPECT_EQ(told[1], "nox.dat: got the lock after 3 s");
+  EXPECT_EQ(told[1],
+            (std::filesystem::current_path() / "nox.dat").string() + ": got the lock after 3 s");
 }
 
 TEST_F(FileLockTest, AWaitPastItsEndStillTriesOnce) {

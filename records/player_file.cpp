@@ -42,9 +42,9 @@ PlayerTable PlayerFile::readUnder(LockUse held) {
   if (read.repair.empty()) return std::move(read.table);
   if (held == LockUse::write) {
     replaceFile(path_, playerFileLines(read.table));
-    tell(path_ + " repaired and written back: " + read.repair);
+    tell(wholePath(path_) + " repaired and written back: " + read.repair);
   } else {
-    tell(path_ + " read after a repair: " + read.repair);
+    tell(wholePath(path_) + " read after a repair: " + read.repair);
   }
   return std::move(read.table);
 }
