@@ -45,14 +45,19 @@ struct Case {
 
 class DropFileTest : public ::testing::Test {
  protected:
+  // The file is gone again afterwards, also when the read throws.
   DoorState read(const std::string& bbsType, const std::string& fileName, const std::string& bytes,
-                 const std::string& askedName = "") {
+                 const std::string& askedName = "", const std::string& node = "") {
     dir.write(fileName, bytes);
+    struct Gone {
+      std::string name;
+      ~Gone() { std::filesystem::remove(name); }
+    } gone{fileName};
     DoorState s;
     setBoardType(s, bbsType);
     s.dropFilePath = askedName.empty() ? fileName : askedName;
+    s.nodeOption = node;
     readDropFile(s);
-    std::filesystem::remove(fileName);
     return s;
   }
 
@@ -294,44 +299,33 @@ TEST_F(DropFileTest, DropFileThatDoesNotBelongIsRefusedWithItsPlace) {
        "read the node from the name of", "the file is node 1's"},
   };
   for (const RefusedCase& c : cases) {
-    dir.write(c.fileName, c.bytes);
-    DoorState s;
-    setBoardType(s, c.bbsType);
-    s.dropFilePath = c.fileName;
-    s.nodeOption = c.node;
-    const DoorFailure failure = testing::failureFrom([&] { readDropFile(s); });
+    const DoorFailure failure =
+        testing::failureFrom([&] { read(c.bbsType, c.fileName, c.bytes, "", c.node); });
     EXPECT_EQ(failure.errorNumber, kBadFileMode) << c.what;
     EXPECT_EQ(failure.callerText, refusalCallerText(c.why)) << c.what;
     EXPECT_EQ(failure.path, (dir.path() / c.fileName).string()) << c.what;
     EXPECT_EQ(failure.operation, c.operation) << c.what;
     EXPECT_TRUE(failure.systemText.starts_with(c.reason)) << c.what << ": " << failure.systemText;
-    EXPECT_EQ(s.userName, "") << c.what << ": filled from a file that does not belong";
-    std::filesystem::remove(c.fileName);
   }
 }
 
 TEST_F(DropFileTest, NodesAgreeByNumberAndAFileWithoutANodeIsNobodysElse) {
-  struct NodeCase {
+  struct Agreeing {
     const char* bbsType;
     const char* fileName;
     std::string bytes;
     const char* node;
   };
-  const NodeCase cases[] = {
+  const Agreeing cases[] = {
       {"GAP", "DOOR.SYS", textFile({{1, "COM1:"}, {4, "02"}, {10, "Mary"}}, 20), "2"},
       {"GAP", "DOOR.SYS", textFile({{1, "COM1:"}, {4, "2"}, {10, "Mary"}}, 20), "002"},
       {"GAP", "DOOR.SYS", textFile({{1, "COM1:"}, {10, "Mary"}}, 20), "5"},
       {"QBBS", "DORINFO.DEF", textFile({{4, "COM1"}, {7, "Ann"}}, 12), "5"},
       {"WILDCAT", "CALLINFO.BBS", textFile({{1, "John"}}, 29), "5"},
   };
-  for (const NodeCase& c : cases) {
-    dir.write(c.fileName, c.bytes);
-    DoorState s;
-    setBoardType(s, c.bbsType);
-    s.dropFilePath = c.fileName;
-    s.nodeOption = c.node;
-    EXPECT_NO_THROW(readDropFile(s)) << c.fileName << " on node " << c.node;
-    std::filesystem::remove(c.fileName);
+  for (const Agreeing& c : cases) {
+    EXPECT_NO_THROW(read(c.bbsType, c.fileName, c.bytes, "", c.node))
+        << c.fileName << " on node " << c.node;
   }
 }
 

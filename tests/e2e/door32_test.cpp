@@ -105,16 +105,26 @@ void reachWagerAmount(PtyDoor& door) {
   ASSERT_NE(door.readUntil("wish to wager? ").find("wager? "), std::string::npos);
 }
 
+// Past the titles, the champion and the statistics, Enter at each pause:
+// what they showed, or less when a pause did not come.
+std::string readTitles(PtyDoor& door) {
+  std::string titles;
+  for (int pause = 0; pause < 4; ++pause) {
+    titles += door.readUntil(kPause);
+    if (!titles.ends_with(kPause)) {
+      ADD_FAILURE() << "pause " << pause << " did not come";
+      break;
+    }
+    door.type(kTelnetEnter);
+  }
+  return titles;
+}
+
 TEST(Door32Socket, TelnetStreamIsTakenApartAndByte255GoesOutDoubled) {
   TempDir dir;
   // The caller's alias holds byte 255; the statistics screen shows it.
   PtyDoor door(dir.path(), door32Door(dir, socketDoor32(kSocketFd, "Al\xff"), true));
-  std::string titles;
-  for (int pause = 0; pause < 4; ++pause) {
-    titles += door.readUntil(kPause);
-    ASSERT_TRUE(titles.ends_with(kPause)) << "pause " << pause;
-    door.type(kTelnetEnter);
-  }
+  const std::string titles = readTitles(door);
   EXPECT_NE(titles.find("Al\xff\xff"), std::string::npos) << titles;
   EXPECT_EQ(titles.find("Al\xff\xff\xff"), std::string::npos);
   ASSERT_NE(door.readUntil(kMainMenu).find("4. Exit Game"), std::string::npos);
@@ -179,12 +189,7 @@ TEST(Door32Socket, TelnetOptionDecidesWhatTheSocketSpeaks) {
     PtyDoorOptions options = door32Door(dir, door32, true);
     options.args.insert(options.args.begin(), c.option);
     PtyDoor door(dir.path(), options);
-    std::string titles;
-    for (int pause = 0; pause < 4; ++pause) {
-      titles += door.readUntil(kPause);
-      ASSERT_TRUE(titles.ends_with(kPause)) << "pause " << pause;
-      door.type(kTelnetEnter);
-    }
+    const std::string titles = readTitles(door);
     EXPECT_NE(titles.find("Al\xff"), std::string::npos) << titles;
     EXPECT_EQ(titles.find("Al\xff\xff") != std::string::npos, c.telnet) << titles;
     door.hangUp();
