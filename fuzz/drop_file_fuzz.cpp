@@ -1,6 +1,7 @@
 // One drop-file layout, chosen at build time by the BBS type word that
-// selects it (NOX_FUZZ_BBS_TYPE): any bytes either fail with a door error or
-// give facts the rest of the door can rely on.
+// selects it (NOX_FUZZ_BBS_TYPE): any bytes either fail with a door error (a
+// file cut short, or one refused as not of its layout) or give facts the
+// rest of the door can rely on.
 #include <cstdint>
 #include <limits>
 
@@ -20,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     readDropFile(s);
   } catch (const DoorFailure& failure) {
-    NOX_FUZZ_CHECK(failure.errorNumber == kInputPastEnd);
+    // Cut short, or not of its layout: a refusal that tells the caller why.
+    NOX_FUZZ_CHECK(failure.errorNumber == kInputPastEnd ||
+                   (failure.errorNumber == kBadFileMode && !failure.callerText.empty()));
     return 0;
   }
   NOX_FUZZ_CHECK(s.userName == makeNameSafe(s.userName));
