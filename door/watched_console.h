@@ -91,7 +91,7 @@ class WatchedConsole final : public Console {
   Clock& clock_;
   std::string path_;
   Hooks hooks_;
-  bool wanted_ = false;   // serve() was called; the socket comes at present()
+  bool wanted_ = false;                // serve() was called; the socket comes at present()
   std::uint64_t lookedAfterWait_ = 0;  // the clock's waitsBegun() at the last look
   ListeningSocket listening_;
   int epollFd_ = -1;
