@@ -174,4 +174,16 @@ void appendLine(const std::string& given, std::string_view line) {
   if (err != 0) failWith(err, path, "append");
 }
 
+std::optional<std::vector<std::string>> crLfLines(std::string_view text) {
+  constexpr std::string_view kEnd = "\r\n";
+  if (!text.ends_with(kEnd)) return std::nullopt;
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find(kEnd, start);
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + kEnd.size();
+  }
+  return lines;
+}
+
 }  // namespace nox

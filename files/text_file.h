@@ -3,6 +3,7 @@
 // error number. Files are opened, used and closed inside one call. Every
 // helper below opens resolvePath(path), so names match in any letter case.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,9 @@ std::string readBytes(const std::string& path, std::size_t count);
 // Temporaries left by a killed writer are removed; files standing under a
 // temporary name are skipped, never opened.
 void replaceFile(const std::string& path, const std::vector<std::string>& lines);
+// The lines that replaceFile writes back as exactly this text, when there
+// are such lines: every line of it ends with CR LF.
+std::optional<std::vector<std::string>> crLfLines(std::string_view text);
 // replaceFile for a file the door makes itself (its own state, a file it
 // sends): a symbolic link standing at path is never followed but refused
 // with kPathFileAccessError, as is anything else but a regular file.

@@ -113,6 +113,19 @@ TEST_F(TextFileTest, ReplaceWritesCrLfAndLeavesNoTemporary) {
   EXPECT_EQ(dir.read("nox.dat"), "");
 }
 
+TEST(CrLfLinesTest, GivesTheLinesAReplaceWritesBackByteForByte) {
+  for (const std::string text : {"\r\n", "a\r\n\r\nb\r\n", "bare\nlf\r\n", "cr\r\r\n"}) {
+    const auto lines = crLfLines(text);
+    ASSERT_TRUE(lines.has_value()) << text;
+    std::string joined;
+    for (const auto& line : *lines) joined += line + "\r\n";
+    EXPECT_EQ(joined, text);
+  }
+  for (const std::string text : {"no end", "a\r\nb", "lf only\n", "a\r\n\r"}) {
+    EXPECT_FALSE(crLfLines(text).has_value()) << text;
+  }
+}
+
 TEST_F(TextFileTest, ReplaceThroughALinkKeepsTheLink) {
   fs::create_directories("store");
   dir.write("store/real.ans", "old\r\n");

@@ -10,7 +10,6 @@
 #include "league/league_state.h"
 #include "league/league_table.h"
 #include "league/outbound.h"
-#include "records/reserved_row.h"
 
 namespace nox {
 namespace {

@@ -11,18 +11,6 @@ bool sameEntry(const PlayerEntry& a, const PlayerEntry& b) {
 
 }  // namespace
 
-std::optional<std::vector<std::string>> crLfLines(std::string_view text) {
-  constexpr std::string_view kEnd = "\r\n";
-  if (!text.ends_with(kEnd)) return std::nullopt;
-  std::vector<std::string> lines;
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t end = text.find(kEnd, start);
-    lines.emplace_back(text.substr(start, end - start));
-    start = end + kEnd.size();
-  }
-  return lines;
-}
-
 bool removeRow(PlayerTable& table, const PlayerEntry& row) {
   int found = 0;
   for (int s = 2; s <= table.lastSlot; ++s) {

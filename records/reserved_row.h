@@ -1,10 +1,7 @@
 #pragma once
 // The row admission writes at once for a new caller, so that no other node
 // can take it, and what giving it back after an unsaved visit takes.
-#include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "records/player_table.h"
 
@@ -24,10 +21,6 @@ enum class RowRelease {
   removed,   // other nodes had written since: the row alone was taken out
   leftAlone  // the row was changed or gone: another node saved or removed it
 };
-
-// The lines that a replace writes back as exactly this text, when there are
-// such lines: every line of it ends with CR LF.
-std::optional<std::vector<std::string>> crLfLines(std::string_view text);
 
 // Takes the last row equal to row out of the players, the rows after it
 // moving up; false when no row is equal to it.
