@@ -193,10 +193,12 @@ void WatchedConsole::admit(int fd) {
     why = std::to_string(kMostWatchers) + " sysops watch this visit already";
   }
   if (!why.empty()) {
+    // In the log before the refused sysop reads why, so that it is there
+    // to be looked up.
+    tell("refused " + peerWords(peer) + ": " + why);
     const std::string refusal = watchMessage(WatchKind::refused, why);
     (void)::send(fd, refusal.data(), refusal.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     ::close(fd);
-    tell("refused " + peerWords(peer) + ": " + why);
     return;
   }
   const int buffer = kSendBuffer;

@@ -3,11 +3,13 @@
 #include "door/watched_console.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,10 @@ class Watcher {
     if (fd_ >= 0) ::close(fd_);
   }
   bool connected() const { return fd_ >= 0; }
+  bool readable() const {
+    pollfd p{fd_, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1;
+  }
   void say(WatchKind kind, std::string_view body = {}) {
     const std::string message = watchMessage(kind, body);
     ASSERT_EQ(::send(fd_, message.data(), message.size(), MSG_NOSIGNAL),
@@ -73,7 +79,10 @@ class WatchedConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override { fs::create_directory("who"); }
   void serve() {
-    console.serve(kPoint, {[this](const std::string& line) { told.push_back(line); },
+    console.serve(kPoint, {[this](const std::string& line) {
+                             told.push_back(line);
+                             if (onTold) onTold();
+                           },
                            [this](int n) { counts.push_back(n); }});
     console.present();
   }
@@ -108,6 +117,7 @@ class WatchedConsoleTest : public ::testing::Test {
   FakeClock clock;
   WatchedConsole console{inner, clock};
   std::vector<std::string> told;
+  std::function<void()> onTold;
   std::vector<int> counts;
 };
 
@@ -232,7 +242,13 @@ TEST_F(WatchedConsoleTest, NoMoreWatchersThanTheLimit) {
   std::vector<std::unique_ptr<Watcher>> in;
   for (int i = 0; i < kMostWatchers; ++i) in.push_back(attach());
   EXPECT_EQ(console.watchers(), kMostWatchers);
-  auto late = attach();
+  // The refused sysop's first look at the log already finds why.
+  auto late = std::make_unique<Watcher>();
+  bool refusalReadBeforeTold = false;
+  onTold = [&] { refusalReadBeforeTold = refusalReadBeforeTold || late->readable(); };
+  waits();
+  console.readKey();
+  EXPECT_FALSE(refusalReadBeforeTold);
   EXPECT_EQ(console.watchers(), kMostWatchers);
   const std::vector<WatchMessage> got = late->heard();
   ASSERT_EQ(got.size(), 1u);
