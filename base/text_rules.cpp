@@ -48,8 +48,13 @@ double leadingNumber(std::string_view text) {
 
 long long roundHalfEven(double value) {
   if (std::isnan(value)) return 0;
-  // The default rounding mode already sends halves to the even neighbour.
-  const double rounded = std::nearbyint(value);
+  // The default rounding mode sends halves to the even neighbour: adding and
+  // taking away 2^52 leaves no bits below the point. From 2^52 on every double
+  // is whole. (Not nearbyint: the door would map libm for this one call.)
+  constexpr double kWhole = 4503599627370496.0;
+  double rounded = value;
+  if (value >= 0 && value < kWhole) rounded = (value + kWhole) - kWhole;
+  if (value < 0 && value > -kWhole) rounded = (value - kWhole) + kWhole;
   constexpr double lowest = -9223372036854775808.0;  // exactly -2^63
   if (rounded < lowest) return std::numeric_limits<long long>::min();
   if (rounded >= -lowest) return std::numeric_limits<long long>::max();

@@ -43,8 +43,21 @@ TEST(LeadingNumber, HugeDigitRunsStayFinite) {
 
 TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
   const std::pair<double, long long> cases[] = {
-      {0.5, 0},   {1.5, 2}, {2.5, 2}, {-0.5, 0},  {-1.5, -2},
-      {-2.5, -2}, {2.4, 2}, {2.6, 3}, {-2.6, -3}, {43, 43},
+      {0.5, 0},
+      {1.5, 2},
+      {2.5, 2},
+      {-0.5, 0},
+      {-1.5, -2},
+      {-2.5, -2},
+      {2.4, 2},
+      {2.6, 3},
+      {-2.6, -3},
+      {43, 43},
+      // Around 2^52, where doubles stop having halves.
+      {4503599627370495.5, 4503599627370496},
+      {-4503599627370494.5, -4503599627370494},
+      {4503599627370497.0, 4503599627370497},
+      {-9007199254740994.0, -9007199254740994},
   };
   for (const auto& [value, expected] : cases) {
     EXPECT_EQ(roundHalfEven(value), expected) << value;
