@@ -9,10 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <string>
 
 #include "base/clock.h"
+#include "base/program_module.h"
 #include "console/console.h"
 #include "console/key_decoder.h"
 #include "console/terminal_view.h"
@@ -135,31 +135,11 @@ void HostConsole::detach() {
   waitFd_ = -1;
 }
 
-// The program's own place, as the kernel knows it, so no setting of the
-// environment or the working directory chooses what code is loaded.
-std::string programDirectory() {
-  char path[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return {};
-  const std::string exe(path, static_cast<std::size_t>(n));
-  return exe.substr(0, exe.rfind('/'));
-}
-
 }  // namespace
 
 std::unique_ptr<TerminalView> openTerminalView(std::string& problem) {
-  constexpr const char* kModule = "noxman-console.so";
-  const std::string dir = programDirectory();
   std::string tried;
-  void* module = nullptr;
-  // Beside the program as it is built; where make install and the package
-  // put it, relative to the program's own directory.
-  for (const std::string& place : {dir, dir + "/" NOX_CONSOLE_MODULE_FROM_PROGRAM}) {
-    const std::string path = place + "/" + kModule;
-    module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module != nullptr) break;
-    tried = dlerror();
-  }
+  void* module = openProgramModule("noxman-console.so", tried);
   if (module == nullptr) {
     problem = "the console module cannot be loaded: " + tried;
     return nullptr;

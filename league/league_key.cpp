@@ -1,7 +1,8 @@
 #include "league/league_key.h"
 
 #include <fcntl.h>
-#include <sodium.h>
+#include <sodium.h>  // the sizes and the base64 variant; calls go through the module
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 
 #include "base/door_failure.h"
 #include "league/league_error.h"
+#include "league/signing_library.h"
 
 namespace nox {
 namespace {
@@ -17,14 +19,10 @@ namespace {
 constexpr int kVariant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
 constexpr std::string_view kKeyFileHeader = "noxman league key 1\n";
 
-void startSodium() {
-  if (::sodium_init() < 0) throw LeagueError{"the signing library could not start"};
-}
-
 template <std::size_t N>
 std::string base64(const std::array<unsigned char, N>& bytes) {
   char text[sodium_base64_ENCODED_LEN(N, kVariant)];
-  ::sodium_bin2base64(text, sizeof text, bytes.data(), N, kVariant);
+  signingLibrary().toBase64(text, sizeof text, bytes.data(), N, kVariant);
   return text;
 }
 
@@ -35,8 +33,8 @@ std::optional<std::array<unsigned char, N>> fromBase64(std::string_view text) {
   std::size_t length = 0;
   const char* end = nullptr;
   if (text.size() != sodium_base64_ENCODED_LEN(N, kVariant) - 1) return std::nullopt;
-  if (::sodium_base642bin(bytes.data(), N, text.data(), text.size(), nullptr, &length, &end,
-                          kVariant) != 0 ||
+  if (signingLibrary().fromBase64(bytes.data(), N, text.data(), text.size(), nullptr, &length, &end,
+                                  kVariant) != 0 ||
       length != N || end != text.data() + text.size()) {
     return std::nullopt;
   }
@@ -69,27 +67,27 @@ std::string statProblem(const struct stat& st) {
 }  // namespace
 
 LeagueKey::~LeagueKey() {
-  ::sodium_memzero(secret_.data(), secret_.size());
+  ::explicit_bzero(secret_.data(), secret_.size());
 }
 
 LeagueKey::LeagueKey(LeagueKey&& other) noexcept : secret_(other.secret_), public_(other.public_) {
-  ::sodium_memzero(other.secret_.data(), other.secret_.size());
+  ::explicit_bzero(other.secret_.data(), other.secret_.size());
 }
 
 LeagueKey LeagueKey::create(const std::filesystem::path& path) {
-  startSodium();
+  const SigningLibrary& sodium = signingLibrary();
   LeagueKey key;
   std::array<unsigned char, 32> seed{};
-  ::randombytes_buf(seed.data(), seed.size());
-  ::crypto_sign_seed_keypair(key.public_.data(), key.secret_.data(), seed.data());
+  sodium.randomBytes(seed.data(), seed.size());
+  sodium.seedKeypair(key.public_.data(), key.secret_.data(), seed.data());
   std::string text = std::string(kKeyFileHeader) + base64(seed) + "\n";
-  ::sodium_memzero(seed.data(), seed.size());
+  ::explicit_bzero(seed.data(), seed.size());
   const Descriptor file{::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                S_IRUSR | S_IWUSR)};
   if (file.fd < 0) throw systemFailure(errno, path.string(), "create the key file");
   const ssize_t written = ::write(file.fd, text.data(), text.size());
   const int err = errno;
-  ::sodium_memzero(text.data(), text.size());
+  ::explicit_bzero(text.data(), text.size());
   if (written != static_cast<ssize_t>(text.size()) || ::fsync(file.fd) != 0) {
     ::unlink(path.c_str());
     throw systemFailure(written < 0 ? err : ENOSPC, path.string(), "write the key file");
@@ -98,7 +96,7 @@ LeagueKey LeagueKey::create(const std::filesystem::path& path) {
 }
 
 LeagueKey LeagueKey::read(const std::filesystem::path& path) {
-  startSodium();
+  const SigningLibrary& sodium = signingLibrary();
   const Descriptor file{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
   if (file.fd < 0 && errno == ELOOP) throw LeagueError{path.string() + ": it is a link"};
   if (file.fd < 0) throw systemFailure(errno, path.string(), "open the key file");
@@ -117,19 +115,19 @@ LeagueKey LeagueKey::read(const std::filesystem::path& path) {
     text.remove_suffix(1);
     seed = fromBase64<32>(text);
   }
-  ::sodium_memzero(buffer.data(), buffer.size());
+  ::explicit_bzero(buffer.data(), buffer.size());
   if (!seed) throw LeagueError{path.string() + ": it holds no key this door made"};
   LeagueKey key;
-  ::crypto_sign_seed_keypair(key.public_.data(), key.secret_.data(), seed->data());
-  ::sodium_memzero(seed->data(), seed->size());
+  sodium.seedKeypair(key.public_.data(), key.secret_.data(), seed->data());
+  ::explicit_bzero(seed->data(), seed->size());
   return key;
 }
 
 std::string LeagueKey::signatureText(std::string_view bytes) const {
   std::array<unsigned char, crypto_sign_BYTES> signature{};
-  ::crypto_sign_detached(signature.data(), nullptr,
-                         reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                         secret_.data());
+  signingLibrary().signDetached(signature.data(), nullptr,
+                                reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                secret_.data());
   return base64(signature);
 }
 
@@ -138,17 +136,15 @@ std::string publicKeyText(const PublicKey& key) {
 }
 
 std::optional<PublicKey> parsePublicKey(std::string_view text) {
-  startSodium();
   return fromBase64<32>(text);
 }
 
 bool signatureValid(std::string_view bytes, std::string_view signature, const PublicKey& key) {
-  startSodium();
   const auto raw = fromBase64<crypto_sign_BYTES>(signature);
   if (!raw) return false;
-  return ::crypto_sign_verify_detached(raw->data(),
-                                       reinterpret_cast<const unsigned char*>(bytes.data()),
-                                       bytes.size(), key.data()) == 0;
+  return signingLibrary().verifyDetached(raw->data(),
+                                         reinterpret_cast<const unsigned char*>(bytes.data()),
+                                         bytes.size(), key.data()) == 0;
 }
 
 std::string keyFileProblem(const std::filesystem::path& path) {

@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -88,6 +90,21 @@ TEST(BbsLineTest, VisitOnTheLineIsRawExactAndHandsTheLineBack) {
   EXPECT_EQ(after.c_lflag, found.c_lflag);
   EXPECT_NE(dir.read("nox.dat").find(savedRow()), std::string::npos) << dir.read("nox.dat");
   EXPECT_EQ(dir.read("stderr.txt"), "");
+}
+
+// The console library and the crypto library are loaded only by what needs
+// them; a caller's door maps neither.
+TEST(BbsLineTest, ADoorBehindABbsMapsNoConsoleOrCryptoLibrary) {
+  TempDir dir;
+  PtyDoor door(dir.path(), onCookedLine(dir, true));
+  ASSERT_TRUE(door.readUntil(kPausePrompt).ends_with(kPausePrompt));
+  std::ostringstream maps;
+  maps << std::ifstream("/proc/" + std::to_string(door.pid()) + "/maps").rdbuf();
+  ASSERT_NE(maps.str().find("noxman"), std::string::npos) << maps.str();
+  for (const char* library :
+       {"libncurses", "libtinfo", "libsodium", "noxman-console.so", "noxman-signing.so"}) {
+    EXPECT_EQ(maps.str().find(library), std::string::npos) << library;
+  }
 }
 
 TEST(BbsLineTest, CallerXoffHoldsTheNextScreenUntilXon) {
