@@ -82,23 +82,32 @@ std::optional<VisitRecord> parseRecord(std::string_view text) {
 Presence::Presence(bool create, const LockWait& wait, const std::string& dir)
     : dir_(dir, create, wait, kWatchPointSuffix) {}
 
-std::vector<VisitRecord> Presence::running() const {
-  std::vector<VisitRecord> visits;
-  for (const LiveEntry& entry : dir_.liveFiles()) {
+void Presence::visitRecords(const std::function<void(VisitRecord&)>& visit) const {
+  dir_.visitLiveFiles([&](const LiveEntry& entry) {
     if (std::optional<VisitRecord> record = parseRecord(entry.contents)) {
       record->file = entry.name;
-      visits.push_back(std::move(*record));
+      visit(*record);
     }
-  }
+  });
+}
+
+std::vector<VisitRecord> Presence::running() const {
+  std::vector<VisitRecord> visits;
+  visitRecords([&](VisitRecord& record) { visits.push_back(std::move(record)); });
   std::sort(visits.begin(), visits.end(), beforeByNode);
   return visits;
 }
 
+// Every start looks here: with a record per node, keeping them all would
+// leave each idle door's heap as big as the list of nodes.
 std::optional<VisitRecord> Presence::playing(std::string_view userName) const {
-  for (VisitRecord& record : running()) {
-    if (sameCaller(record.name, userName)) return std::move(record);
-  }
-  return std::nullopt;
+  std::optional<VisitRecord> first;
+  visitRecords([&](VisitRecord& record) {
+    if (sameCaller(record.name, userName) && (!first || beforeByNode(record, *first))) {
+      first = std::move(record);
+    }
+  });
+  return first;
 }
 
 LiveFile Presence::enter(const VisitRecord& self) const {

@@ -6,6 +6,7 @@
 // line, a caller already playing on one node is refused on another, and the
 // sysop's watch finds a visit's node and process by them.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,6 +75,8 @@ class Presence {
   LiveFile enter(const VisitRecord& self) const;
 
  private:
+  // Each running visit's record as it is read, in no particular order.
+  void visitRecords(const std::function<void(VisitRecord&)>& visit) const;
   LiveDirectory dir_;
 };
 

@@ -73,6 +73,26 @@ TEST(VisitRecord, TheNodeIsTheDropFilesOrLocal) {
 }
 
 // Another node's visit, as its door would record it.
+// Records of one caller on several nodes (doors started at once): the lowest
+// node is the one named, neither the first nor the last file listed.
+TEST(PlayingElsewhere, TheCallersRecordOnTheLowestNodeIsFound) {
+  TempDir dir;
+  FakeClock clock;
+  const Presence presence(true, patientWait(clock, 0));
+  std::vector<LiveFile> held;
+  held.push_back(presence.enter(VisitRecord{"1", "Jane Doe", 30, 0, "", 100}));
+  for (const long pid : {101L, 102L, 103L, 104L, 105L, 106L, 107L, 108L}) {
+    const std::string node = pid == 104 ? "2" : std::to_string(pid - 90);
+    held.push_back(presence.enter(VisitRecord{node, "John Smith", 30, 0, "", pid}));
+  }
+  const std::optional<VisitRecord> found = presence.playing("john smith");
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->node, "2");
+  EXPECT_EQ(found->pid, 104);
+  EXPECT_EQ(found->file, "104");
+  EXPECT_FALSE(presence.playing("Ada Lovelace").has_value());
+}
+
 struct OtherNode {
   const char* what;
   const char* name;

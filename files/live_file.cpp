@@ -116,7 +116,12 @@ LiveDirectory::~LiveDirectory() {
 
 std::vector<LiveEntry> LiveDirectory::liveFiles() const {
   std::vector<LiveEntry> found;
-  if (fd_ < 0) return found;
+  visitLiveFiles([&](const LiveEntry& entry) { found.push_back(entry); });
+  return found;
+}
+
+void LiveDirectory::visitLiveFiles(const std::function<void(const LiveEntry&)>& visit) const {
+  if (fd_ < 0) return;
   // The listing gets a descriptor of its own: closedir closes it.
   const int listFd = openDirectoryAt(fd_, ".");
   if (listFd < 0) failWith(errno, path_, "list the directory");
@@ -150,7 +155,7 @@ std::vector<LiveEntry> LiveDirectory::liveFiles() const {
       continue;
     }
     if (errno != EWOULDBLOCK) continue;
-    found.push_back({name, contentsOf(fd)});
+    visit({name, contentsOf(fd)});
   }
   ::closedir(listing);
   // Holders make their companions only while their files stand, and no
@@ -166,7 +171,6 @@ std::vector<LiveEntry> LiveDirectory::liveFiles() const {
       (void)::unlinkat(fd_, name.c_str(), 0);
     }
   }
-  return found;
 }
 
 LiveFile LiveDirectory::enter(std::string_view stem, std::string_view contents) const {

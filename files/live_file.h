@@ -7,6 +7,7 @@
 // own lock keeps a look at the files and the making of one apart, so a
 // process can look for others and enter itself in one step. Nothing here is
 // opened through a symbolic link.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,6 +69,9 @@ class LiveDirectory {
   // are removed where this process may remove them, and left out either
   // way, their companions with them.
   std::vector<LiveEntry> liveFiles() const;
+  // The same, each file handed to visit as it is read and kept by none: a
+  // look through many visits' files takes the memory of one.
+  void visitLiveFiles(const std::function<void(const LiveEntry&)>& visit) const;
   // Makes a file of its own with contents, held until the result goes; its
   // name begins with stem. Throws DoorFailure.
   LiveFile enter(std::string_view stem, std::string_view contents) const;
