@@ -72,8 +72,11 @@ long holderOnLine(const std::string& line, dev_t device, ino_t inode) {
 // The kernel hands /proc/locks out a page at a time and takes up the next
 // read where the count of lines says: a lock taken or dropped before that
 // seam shifts what follows, and a line there shows twice or not at all. A
-// holder keeps its lock all the while, so it is in the other passes.
+// holder keeps its lock all the while, so it is in the other passes; on a
+// machine busy locking, a holder was seen missing from three passes in a
+// row, so while none is named more are read.
 constexpr int kLocksPasses = 3;
+constexpr int kMostLocksPasses = 40;
 
 std::string locksText() {
   std::ifstream locks("/proc/locks");
@@ -130,10 +133,11 @@ FileLock::~FileLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::vector<long> holdersInPasses(std::span<const std::string> passes, dev_t device, ino_t inode) {
+std::vector<long> holdersInPasses(const std::function<std::string()>& nextPass, dev_t device,
+                                  ino_t inode) {
   std::vector<long> holders;
-  for (const std::string& pass : passes) {
-    std::istringstream lines(pass);
+  for (int pass = 0; pass < kLocksPasses || (holders.empty() && pass < kMostLocksPasses); ++pass) {
+    std::istringstream lines(nextPass());
     for (std::string line; std::getline(lines, line);) {
       const long pid = holderOnLine(line, device, inode);
       if (pid > 0 && pid != ::getpid() && std::ranges::count(holders, pid) == 0) {
@@ -148,9 +152,7 @@ std::string lockHolders(const std::string& guardedPath) {
   struct stat locked {};
   std::string holders;
   if (::stat(directoryToLock(guardedPath).c_str(), &locked) == 0) {
-    std::vector<std::string> passes;
-    for (int pass = 0; pass < kLocksPasses; ++pass) passes.push_back(locksText());
-    for (const long pid : holdersInPasses(passes, locked.st_dev, locked.st_ino)) {
+    for (const long pid : holdersInPasses(locksText, locked.st_dev, locked.st_ino)) {
       if (!holders.empty()) holders += ", ";
       holders += processText(pid);
     }

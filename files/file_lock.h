@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -60,8 +59,10 @@ class FileLock {
 std::string lockHolders(const std::string& guardedPath);
 
 // The processes other than this one that passes over the text of
-// /proc/locks name as holders of a lock on the inode: each once, in the
-// order first named.
-std::vector<long> holdersInPasses(std::span<const std::string> passes, dev_t device, ino_t inode);
+// /proc/locks, each from nextPass, name as holders of a lock on the inode:
+// each once, in the order first named. A few passes are read, more while
+// none names a holder.
+std::vector<long> holdersInPasses(const std::function<std::string()>& nextPass, dev_t device,
+                                  ino_t inode);
 
 }  // namespace nox

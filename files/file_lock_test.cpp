@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -155,6 +156,9 @@ TEST(HoldersInPasses, EveryHolderAnyPassNamesOnce) {
   };
   const Case cases[] = {
       {"missing from the first pass", {"", held(123, "fd:01:4567")}, {123}},
+      {"missing from many passes in a row",
+       {"", "", "", "", "", "", "", "", "", "", held(123, "fd:01:4567")},
+       {123}},
       {"twice in one pass, again in the next",
        {held(123, "fd:01:4567") + held(123, "fd:01:4567"), held(123, "fd:01:4567")},
        {123}},
@@ -170,7 +174,10 @@ TEST(HoldersInPasses, EveryHolderAnyPassNamesOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(holdersInPasses(c.passes, device, inode), c.holders);
+    // Past its script, the last pass again: a holder keeps its lock.
+    std::size_t next = 0;
+    const auto nextPass = [&] { return c.passes[std::min(next++, c.passes.size() - 1)]; };
+    EXPECT_EQ(holdersInPasses(nextPass, device, inode), c.holders);
   }
 }
 
