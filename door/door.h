@@ -1,6 +1,7 @@
 #pragma once
 // The run's parts, as the door wires them.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -44,11 +45,14 @@ struct Door {
   // console is the caller's.
   bool callerPlaced = false;
   std::int64_t visitStartMs = 0;
-  // For a person at a shell, null for nowhere: standard output takes the error
-  // trap's texts of a failure before the caller is placed; standard error
-  // takes every failure's line when it is not the caller's line.
-  std::ostream* shellOutput = nullptr;
-  std::ostream* separateError = nullptr;
+  // For a person at a shell, empty for nowhere: standard output takes the
+  // error trap's texts of a failure before the caller is placed; standard
+  // error takes every failure's line when it is not the caller's line. Each
+  // stream is asked for only when there is something to write: making one
+  // sets up the C++ locales, which a start that writes nothing there should
+  // not pay for.
+  std::function<std::ostream&()> shellOutput;
+  std::function<std::ostream&()> separateError;
   // Why a LOCAL game could not begin: the terminal cannot show the screen.
   std::string consoleProblem;
   // The visit's first log line, stamped when the visit started and written

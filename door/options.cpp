@@ -159,9 +159,13 @@ const OptionRow* findOption(std::string_view given, std::string_view& value) {
   return nullptr;
 }
 
-bool isOption(const std::vector<std::string>& args) {
+}  // namespace
+
+bool optionsGiven(const std::vector<std::string>& args) {
   return !args.empty() && args.front().starts_with("--");
 }
+
+namespace {
 
 std::string takeFront(std::vector<std::string>& args) {
   std::string front = std::move(args.front());
@@ -213,7 +217,7 @@ void takeRunSettings(DoorState& s, const RunSettings& settings) {
 std::optional<int> takeOptions(std::vector<std::string>& args, RunSettings& settings, Clock& clock,
                                std::ostream& out, std::ostream& err) {
   const OptionRow* ending = nullptr;
-  while (isOption(args)) {
+  while (optionsGiven(args)) {
     std::string_view value;
     const std::string given = takeFront(args);
     const OptionRow* row = findOption(given, value);

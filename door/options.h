@@ -58,6 +58,9 @@ struct OptionRow {
 
 inline constexpr int kUsageStatus = 2;
 
+// Whether args begin with an option ("--word").
+bool optionsGiven(const std::vector<std::string>& args);
+
 // Takes the options from the front of args. Empty: the run goes on with what
 // is left in args. Otherwise the program status to end with.
 std::optional<int> takeOptions(std::vector<std::string>& args, RunSettings& settings, Clock& clock,

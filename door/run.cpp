@@ -44,11 +44,12 @@ DoorFailure failureOfCurrentException() {
 // caller behind the BBS or the sysop at a shell) reads the trap's texts on
 // standard output, plain.
 void showOnShell(Door& d, const DoorFailure& failure) {
-  if (d.callerPlaced || d.shellOutput == nullptr) return;
+  if (d.callerPlaced || !d.shellOutput) return;
+  std::ostream& shell = d.shellOutput();
   for (const std::string& line : errorTrapTexts(failure.errorNumber, failure.callerText)) {
-    *d.shellOutput << line << crlf;
+    shell << line << crlf;
   }
-  d.shellOutput->flush();
+  shell.flush();
 }
 
 // The time of day, as the door has always seeded, mixed with the monotonic

@@ -152,7 +152,7 @@ TEST_F(RunTest, UnusableConsoleEndsLocalAndALocalLogonAtOnce) {
 
   DoorFixture logon;
   std::ostringstream shell;
-  logon.door.shellOutput = &shell;
+  logon.door.shellOutput = [&]() -> std::ostream& { return shell; };
   logon.console.attachProblem = console.attachProblem;
   writeCaveDoor(dir, "45", "COM0:");
   const std::string players = dir.read("nox.dat");

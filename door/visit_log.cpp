@@ -176,8 +176,8 @@ void reportFailure(Door& d, const DoorFailure& failure) {
 }
 
 void tellStandardError(Door& d, const DoorFailure& failure) {
-  if (d.separateError == nullptr) return;
-  *d.separateError << "noxman: " << failureText(failure) << '\n' << std::flush;
+  if (!d.separateError) return;
+  d.separateError() << "noxman: " << failureText(failure) << '\n' << std::flush;
 }
 
 }  // namespace nox

@@ -41,8 +41,8 @@ struct LoggedRun : DoorFixture {
   std::ostringstream out, err;
 
   explicit LoggedRun(bool doorDirectory = true) {
-    door.shellOutput = &out;
-    door.separateError = &err;
+    door.shellOutput = [this]() -> std::ostream& { return out; };
+    door.separateError = [this]() -> std::ostream& { return err; };
     if (doorDirectory) dir.write("nox.dat", kEmptyPlayers);
   }
   // nox.log's lines without the "03-15-1990 21:05:07 node N [pid] " each
