@@ -268,6 +268,14 @@ TEST(CheckTest, EachSetUpGivesItsFindingsAndWritesNothing) {
        1,
        {"FAIL  colour bulletin \"%/nox.dat\": it is the player file - a visit refuses to write a "
         "bulletin over it"}},
+      {"a bulletin over a port file that is there in another letter case",
+       {{"Nox.cfg",
+         "THE CAVE\r\nSam\r\nSysop\r\nDOOR.SYS\r\nport3.txt\r\nmono.asc\r\nNO\r\nN\r\nO\r\n"},
+        {"Port3.txt", "3\r\n5\r\n"}},
+       "Nox.cfg",
+       1,
+       {"FAIL  colour bulletin \"%/Port3.txt\": it is a port file - a visit refuses to write a "
+        "bulletin over it"}},
       {"one configuration for every node, checked without a node",
        {{"Nox.cfg", config("node{node}.sys")}},
        "Nox.cfg",

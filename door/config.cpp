@@ -73,9 +73,11 @@ bool applyPortFile(DoorState& s, int port) {
 // there (found as DOS would), else where its path leads.
 class FileIdentity {
  public:
-  explicit FileIdentity(const std::string& path) : path_(path) {
+  explicit FileIdentity(const std::string& path) : FileIdentity(path, resolvePath(path)) {}
+  // resolved: resolvePath(path), found already.
+  FileIdentity(const std::string& path, const std::string& resolved) : path_(path) {
     struct stat st {};
-    if (::stat(resolvePath(path).c_str(), &st) == 0) node_ = {st.st_dev, st.st_ino};
+    if (::stat(resolved.c_str(), &st) == 0) node_ = {st.st_dev, st.st_ino};
   }
   // Links and other names of one file count as that file. Two files that
   // are there are one when they are the same file; where neither is there
@@ -187,7 +189,12 @@ struct OwnIdentities {
 OwnIdentities ownIdentities(const DoorState& s) {
   OwnIdentities own{ownFiles(s), {}};
   std::erase_if(own.files, [](const OwnFile& f) { return f.path.empty(); });
-  for (const OwnFile& file : own.files) own.identities.emplace_back(file.path);
+  // Most of them are not there on most boards: one listing of the directory
+  // finds them all in any letter case.
+  std::vector<std::string> paths;
+  for (const OwnFile& file : own.files) paths.push_back(file.path);
+  const std::vector<std::string> resolved = resolvePaths(paths);
+  for (std::size_t i = 0; i < paths.size(); ++i) own.identities.emplace_back(paths[i], resolved[i]);
   return own;
 }
 

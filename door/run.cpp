@@ -100,7 +100,9 @@ void leaveTheDoor(Door& d) {
 // there, so it writes nothing at all.
 bool outsideDoorDirectory(Door& d) {
   if (d.state.runMode != RunMode::bbs) return false;
-  if (fileExists("BOARD.TXT") || fileExists(kPlayerFileName)) return false;
+  // nox.dat first: it is mostly there by its exact name, and BOARD.TXT mostly
+  // as board.txt, which only a scan of the directory finds.
+  if (fileExists(kPlayerFileName) || fileExists("BOARD.TXT")) return false;
   const DoorFailure failure =
       refusal(Refusal::outsideDoorDirectory, wholePath("."), "start the door in",
               "not a door directory (no board.txt, no nox.dat there); nothing was written - start "

@@ -43,18 +43,21 @@ bool pathPresent(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The entry of dir whose name matches name in any letter case; the smallest
-// such name when several do, so the choice never depends on directory order.
+// Of the names that match name in any letter case, the smallest is taken
+// (best: the one so far, empty for none), so the choice never depends on
+// directory order.
+void keepSmallestMatch(std::string& best, std::string_view found, std::string_view name) {
+  if (found == "." || found == "..") return;
+  if (sameIgnoringCase(found, name) && (best.empty() || found < best)) best = found;
+}
+
+// The entry of dir whose name matches name in any letter case, or empty.
 // The listing is read with readdir: names only, nothing built per entry.
 std::string findIgnoringCase(const std::string& dir, const std::string& name) {
   DIR* listing = ::opendir(dir.empty() ? "." : dir.c_str());
   if (listing == nullptr) return {};
   std::string best;
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string_view found = entry->d_name;
-    if (found == "." || found == "..") continue;
-    if (sameIgnoringCase(found, name) && (best.empty() || found < best)) best = found;
-  }
+  while (const dirent* entry = ::readdir(listing)) keepSmallestMatch(best, entry->d_name, name);
   ::closedir(listing);
   return best;
 }
@@ -118,6 +121,28 @@ std::string resolvePath(const std::string& path) {
   // A trailing slash names the same directory; keep it as it was written.
   if (!path.empty() && path.back() == '/' && !built.empty() && built.back() != '/') built += '/';
   return built;
+}
+
+std::vector<std::string> resolvePaths(const std::vector<std::string>& paths) {
+  std::vector<std::string> resolved, matches(paths.size());
+  std::vector<std::size_t> missing;
+  for (const std::string& path : paths) {
+    const bool singleName =
+        !path.empty() && path != "." && path != ".." && path.find('/') == std::string::npos;
+    if (singleName && !pathPresent(path)) missing.push_back(resolved.size());
+    resolved.push_back(singleName ? path : resolvePath(path));
+  }
+  if (missing.empty()) return resolved;
+  DIR* listing = ::opendir(".");
+  if (listing == nullptr) return resolved;
+  while (const dirent* entry = ::readdir(listing)) {
+    for (const std::size_t i : missing) keepSmallestMatch(matches[i], entry->d_name, paths[i]);
+  }
+  ::closedir(listing);
+  for (const std::size_t i : missing) {
+    if (!matches[i].empty()) resolved[i] = matches[i];
+  }
+  return resolved;
 }
 
 bool fileExists(const std::string& path) {

@@ -13,6 +13,9 @@ namespace nox {
 // The path to open: the exact name when it exists, else a name that differs
 // only in letter case, component by component; else the path unchanged.
 std::string resolvePath(const std::string& path);
+// resolvePath of each path. The single names not there as they stand are
+// looked for in one listing of the working directory, not a scan each.
+std::vector<std::string> resolvePaths(const std::vector<std::string>& paths);
 bool fileExists(const std::string& path);
 // The file path names, whole, as a message names it: nodes start the door
 // in directories of their own. The path unchanged when it cannot be made so.

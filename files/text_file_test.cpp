@@ -92,6 +92,27 @@ TEST_F(TextFileTest, ExactNameWinsOverACaseTwin) {
   EXPECT_EQ(resolvePath("Board.txt"), "BOARD.TXT");
 }
 
+// Many names at once, one listing shared by those not there as they stand:
+// each answer is what resolvePath gives alone.
+TEST_F(TextFileTest, ResolvingManyAtOnceFindsWhatEachAloneFinds) {
+  fs::create_directories("doors/nox");
+  dir.write("doors/nox/Nox.cfg", "cfg\r\n");
+  dir.write("board.txt", "small\r\n");
+  dir.write("Board.TXT", "mixed\r\n");
+  dir.write("DOOR.SYS", "COM1:\r\n");
+  dir.write("nox.dat", "\r\n");
+  const std::vector<std::string> paths{
+      "BOARD.TXT", "door.sys",          "nox.dat", "PORT3.TXT", "NOX.LOG",
+      "board.txt", "DOORS/NOX/NOX.CFG", ".",       "",          dir.path().string() + "/Door.Sys"};
+  std::vector<std::string> alone;
+  for (const std::string& path : paths) alone.push_back(resolvePath(path));
+  EXPECT_EQ(resolvePaths(paths), alone);
+  EXPECT_EQ(alone[0], "Board.TXT") << "the smallest of the case twins";
+  EXPECT_EQ(alone[1], "DOOR.SYS");
+  EXPECT_EQ(alone[3], "PORT3.TXT") << "absent: unchanged";
+  EXPECT_TRUE(resolvePaths({}).empty());
+}
+
 TEST_F(TextFileTest, NewFileKeepsItsNameInAResolvedDirectory) {
   fs::create_directories("Bulletins");
   replaceFile("BULLETINS/Color.SCR", {"top"});
