@@ -87,12 +87,27 @@ std::string readUpTo(const std::string& given, std::size_t limit) {
   return data;
 }
 
+// A path from the root without an empty, "." or ".." part is whole already:
+// making it absolute and normal gives it back as it is.
+bool alreadyWhole(std::string_view path) {
+  if (path.size() < 2 || path.front() != '/' || path.back() == '/') return false;
+  for (std::size_t start = 1; start <= path.size();) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    const std::string_view part = path.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string wholePath(const std::string& path) {
   if (path.empty()) return path;
+  std::string resolved = resolvePath(path);
+  if (alreadyWhole(resolved)) return resolved;
   std::error_code ec;
-  const std::filesystem::path whole = std::filesystem::absolute(resolvePath(path), ec);
+  const std::filesystem::path whole = std::filesystem::absolute(resolved, ec);
   if (ec) return path;
   // "." names the directory, without the separator normalising leaves.
   const std::filesystem::path normal = whole.lexically_normal();
@@ -148,6 +163,8 @@ std::vector<std::string> resolvePaths(const std::vector<std::string>& paths) {
 bool fileExists(const std::string& path) {
   if (path.empty()) return false;
   struct stat st {};
+  // The exact name first, in one call: resolvePath would look for it again.
+  if (::stat(path.c_str(), &st) == 0) return !S_ISDIR(st.st_mode);
   return ::stat(resolvePath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 

@@ -113,6 +113,29 @@ TEST_F(TextFileTest, ResolvingManyAtOnceFindsWhatEachAloneFinds) {
   EXPECT_TRUE(resolvePaths({}).empty());
 }
 
+// A message names a file from the root, without "." or ".." or doubled
+// slashes, in the letter case it has on disk.
+TEST_F(TextFileTest, WholePathsAreAbsoluteNormalAndInTheCaseOnDisk) {
+  dir.write("board.txt", "gap\r\n");
+  const std::string here = fs::current_path().string();
+  const std::pair<std::string, std::string> cases[] = {
+      {"/a/b/c.cfg", "/a/b/c.cfg"},
+      {"/a//b/c.cfg", "/a/b/c.cfg"},
+      {"/a/./b/c.cfg", "/a/b/c.cfg"},
+      {"/a/x/../b/c.cfg", "/a/b/c.cfg"},
+      {"/a/b/", "/a/b"},
+      {"/a/b/.", "/a/b"},
+      {"/", "/"},
+      {".", here},
+      {"c.cfg", here + "/c.cfg"},
+      {"./sub/../c.cfg", here + "/c.cfg"},
+      {"BOARD.TXT", here + "/board.txt"},
+      {here + "/BOARD.TXT", here + "/board.txt"},
+      {"", ""},
+  };
+  for (const auto& [given, whole] : cases) EXPECT_EQ(wholePath(given), whole) << given;
+}
+
 TEST_F(TextFileTest, NewFileKeepsItsNameInAResolvedDirectory) {
   fs::create_directories("Bulletins");
   replaceFile("BULLETINS/Color.SCR", {"top"});

@@ -41,7 +41,8 @@ void StdLineSerial::serialOpen(int port, int, int, int, std::int32_t, int flowCo
     SavedFd& s = saved_[i];
     s.fd = fds[i];
     s.flags = ::fcntl(s.fd, F_GETFL);
-    s.isTty = ::isatty(s.fd) && ::tcgetattr(s.fd, &s.attrs) == 0;
+    // tcgetattr fails on anything but a terminal: it is isatty as well.
+    s.isTty = ::tcgetattr(s.fd, &s.attrs) == 0;
   }
   for (int i = 0; i < savedCount_; ++i) {
     const SavedFd& s = saved_[i];
