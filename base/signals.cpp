@@ -25,11 +25,7 @@ extern "C" void onHangupSignal(int) {
 bool makeWakePipe() {
   if (gWakePipe[0] >= 0) return true;
   int fds[2];
-  if (::pipe(fds) != 0) return false;
-  for (int fd : fds) {
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-  }
+  if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return false;
   gWakePipe[0] = fds[0];
   gWakePipe[1] = fds[1];
   return true;
@@ -45,9 +41,11 @@ void drainWakePipe() {
 }  // namespace
 
 HangupSignals::HangupSignals() {
+  // A new pipe holds nothing yet; one an earlier object made may.
+  const bool fresh = gWakePipe[0] < 0;
   makeWakePipe();
   gHangup = 0;
-  drainWakePipe();
+  if (!fresh) drainWakePipe();
   struct sigaction sa {};
   sa.sa_handler = onHangupSignal;
   sigemptyset(&sa.sa_mask);
