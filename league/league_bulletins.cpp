@@ -11,10 +11,25 @@ namespace {
 constexpr std::size_t kPlaces = 10;
 constexpr std::size_t kTitleWidth = 56;
 
-const std::string kEsc = "\x1b";
-const std::string kMargin = kEsc + "[7C" + kEsc + "[34;40m" + "\xB2\xB2" + kEsc + "[36;44m";
-const std::string kBoxRule(57, '\xC4');
-const std::string kBorderEnd = kEsc + "[36m" + " \xB3 ";
+// Each made at its first use: a std::string at namespace scope is built
+// before main in every start, bulletin or not.
+const std::string& esc() {
+  static const std::string text = "\x1b";
+  return text;
+}
+const std::string& margin() {
+  static const std::string text =
+      esc() + "[7C" + esc() + "[34;40m" + "\xB2\xB2" + esc() + "[36;44m";
+  return text;
+}
+const std::string& boxRule() {
+  static const std::string text = std::string(57, '\xC4');
+  return text;
+}
+const std::string& borderEnd() {
+  static const std::string text = esc() + "[36m" + " \xB3 ";
+  return text;
+}
 constexpr std::string_view kNoChampion = "No champion yet";
 
 std::string blanks(long long count) {
@@ -48,14 +63,15 @@ std::pair<std::string, std::string> championTexts(const LeagueRow& c, std::size_
 std::string colourTitleLine(const std::string& league) {
   const std::string title = cut(league, kTitleWidth);
   const auto [left, right] = gaps(kTitleWidth - 1, static_cast<long long>(title.size()));
-  return kMargin + " \xB3" + kEsc + "[37m" + blanks(left) + title + blanks(right + 1) + kBorderEnd;
+  return margin() + " \xB3" + esc() + "[37m" + blanks(left) + title + blanks(right + 1) +
+         borderEnd();
 }
 
 std::string colourChampionLine(const Packet& table) {
-  const std::string lead = kMargin + " \xB3";
-  const std::string red = kEsc + "[0;31;47m";
-  const std::string blue = kEsc + "[1;34m";
-  const std::string back = kEsc + "[1;36;44m";
+  const std::string lead = margin() + " \xB3";
+  const std::string red = esc() + "[0;31;47m";
+  const std::string blue = esc() + "[1;34m";
+  const std::string back = esc() + "[1;36;44m";
   if (!table.champion) {
     const auto [left, right] = gaps(55, static_cast<long long>(kNoChampion.size()));
     return lead + blanks(left) + red + " " + std::string(kNoChampion) + " " + back + blanks(right) +
@@ -72,11 +88,11 @@ std::string colourChampionLine(const Packet& table) {
 }
 
 std::string colourPlaceRow(std::size_t place, const LeagueRow* row) {
-  std::string line = kMargin + " \xB3 " + kEsc + "[31m" + placeText(place) + ". ";
-  if (row == nullptr) return line + blanks(50) + kEsc + "[36m  \xB3 ";
-  return line + kEsc + "[37m" + leftInColumn(row->name, 19) + " " + kEsc + "[33m" +
-         leftInColumn(row->boardName, 14) + " " + kEsc + "[37m" +
-         rightInColumn(amountOf(*row), 15) + kEsc + "[36m  \xB3 ";
+  std::string line = margin() + " \xB3 " + esc() + "[31m" + placeText(place) + ". ";
+  if (row == nullptr) return line + blanks(50) + esc() + "[36m  \xB3 ";
+  return line + esc() + "[37m" + leftInColumn(row->name, 19) + " " + esc() + "[33m" +
+         leftInColumn(row->boardName, 14) + " " + esc() + "[37m" +
+         rightInColumn(amountOf(*row), 15) + esc() + "[36m  \xB3 ";
 }
 
 const LeagueRow* placeRow(const Packet& table, std::size_t place) {
@@ -106,23 +122,23 @@ std::string monoPlaceRow(std::size_t place, const LeagueRow* row) {
 }  // namespace
 
 std::vector<std::string> leagueColourBulletin(const Packet& table) {
-  const std::string boxTee = kMargin + " \xC3" + kBoxRule + "\xB4 ";
+  const std::string boxTee = margin() + " \xC3" + boxRule() + "\xB4 ";
   std::vector<std::string> lines = {
-      kEsc + "[2J" + kEsc + "[9C" + kEsc + "[0;1;36;44m" + " \xDA" + kBoxRule + "\xBF ",
+      esc() + "[2J" + esc() + "[9C" + esc() + "[0;1;36;44m" + " \xDA" + boxRule() + "\xBF ",
       colourTitleLine(table.league),
-      kMargin + " \xB3" + blanks(26) + kEsc + "[31m" + "Top 10" + blanks(24) + kBorderEnd,
+      margin() + " \xB3" + blanks(26) + esc() + "[31m" + "Top 10" + blanks(24) + borderEnd(),
       boxTee,
-      kMargin + " \xB3" + blanks(17) + kEsc + "[31m" + "* " + kEsc + "[33m" +
-          "Last Months Champion " + kEsc + "[31m" + "*" + blanks(15) + kBorderEnd,
+      margin() + " \xB3" + blanks(17) + esc() + "[31m" + "* " + esc() + "[33m" +
+          "Last Months Champion " + esc() + "[31m" + "*" + blanks(15) + borderEnd(),
       colourChampionLine(table),
       boxTee,
   };
   for (std::size_t place = 1; place <= kPlaces; ++place) {
     lines.push_back(colourPlaceRow(place, placeRow(table, place)));
   }
-  lines.push_back(kMargin + " \xC0" + kBoxRule + "\xD9 ");
-  lines.push_back(kEsc + "[44m" + kEsc + "[7C" + kEsc + "[34;40m" + std::string(62, '\xB2') + kEsc +
-                  "[0m");
+  lines.push_back(margin() + " \xC0" + boxRule() + "\xD9 ");
+  lines.push_back(esc() + "[44m" + esc() + "[7C" + esc() + "[34;40m" + std::string(62, '\xB2') +
+                  esc() + "[0m");
   return lines;
 }
 

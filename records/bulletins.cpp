@@ -23,12 +23,27 @@ constexpr AnsiColour kBlue = AnsiColour::blue;
 constexpr AnsiColour kCyan = AnsiColour::cyan;
 constexpr AnsiColour kWhite = AnsiColour::white;
 
+// Each made at its first use: a std::string at namespace scope is built
+// before main in every start, bulletin or not.
 // Seven columns in, a two-column shadow of blue on black, then cyan on blue.
-const std::string kMargin = ansi::cursorRight(7) + sgr({foreground(kBlue), background(kBlack)}) +
-                            "\xB2\xB2" + sgr({foreground(kCyan), background(kBlue)});
-const std::string kRedOnWhite = sgr({reset, foreground(kRed), background(kWhite)});
-const std::string kBoxRule(57, '\xC4');
-const std::string kBorderEnd = sgr({foreground(kCyan)}) + " \xB3 ";
+const std::string& margin() {
+  static const std::string text = ansi::cursorRight(7) +
+                                  sgr({foreground(kBlue), background(kBlack)}) + "\xB2\xB2" +
+                                  sgr({foreground(kCyan), background(kBlue)});
+  return text;
+}
+const std::string& redOnWhite() {
+  static const std::string text = sgr({reset, foreground(kRed), background(kWhite)});
+  return text;
+}
+const std::string& boxRule() {
+  static const std::string text = std::string(57, '\xC4');
+  return text;
+}
+const std::string& borderEnd() {
+  static const std::string text = sgr({foreground(kCyan)}) + " \xB3 ";
+  return text;
+}
 
 std::string blanks(long long count) {
   return std::string(count > 0 ? static_cast<std::size_t>(count) : 0, ' ');
@@ -52,13 +67,13 @@ std::string colourChampionLine(const PlayerEntry& champion) {
       static_cast<long long>(name.size()) + static_cast<long long>(amount.size());
   const long long left = roundHalfEven(static_cast<double>(50 - used) / 2.0);
   const long long right = 49 - used - left;
-  return kMargin + " \xB3" + blanks(left) + kRedOnWhite + " " + name + " " +
-         sgr({bold, foreground(kBlue)}) + "with" + kRedOnWhite + " " + amount + " " +
+  return margin() + " \xB3" + blanks(left) + redOnWhite() + " " + name + " " +
+         sgr({bold, foreground(kBlue)}) + "with" + redOnWhite() + " " + amount + " " +
          sgr({bold, foreground(kCyan), background(kBlue)}) + blanks(right) + "\xB3 ";
 }
 
 std::string colourPlaceRow(int place, const PlayerEntry& row) {
-  std::string line = kMargin + " \xB3 " + sgr({foreground(kRed)}) + placeText(place) + ". ";
+  std::string line = margin() + " \xB3 " + sgr({foreground(kRed)}) + placeText(place) + ". ";
   if (row.name.empty()) return line + blanks(50) + sgr({foreground(kCyan)}) + "  \xB3 ";
   return line + sgr({foreground(kWhite)}) + leftInColumn(row.name, 25) +
          sgr({foreground(kYellow)}) + row.lastPlayed + sgr({foreground(kWhite)}) +
@@ -83,23 +98,25 @@ std::string monoPlaceRow(int place, const PlayerEntry& row) {
 }  // namespace
 
 std::vector<std::string> colourBulletin(const PlayerTable& table) {
-  const std::string boxTee = kMargin + " \xC3" + kBoxRule + "\xB4 ";
+  const std::string boxTee = margin() + " \xC3" + boxRule() + "\xB4 ";
   std::vector<std::string> lines = {
       std::string(ansi::eraseDisplay) + ansi::cursorRight(9) +
-          sgr({reset, bold, foreground(kCyan), background(kBlue)}) + " \xDA" + kBoxRule + "\xBF ",
-      kMargin + " \xB3" + blanks(18) + sgr({foreground(kWhite)}) + blanks(8) + "NOXMAN" +
-          blanks(24) + kBorderEnd,
-      kMargin + " \xB3" + blanks(26) + sgr({foreground(kRed)}) + "Top 10" + blanks(24) + kBorderEnd,
+          sgr({reset, bold, foreground(kCyan), background(kBlue)}) + " \xDA" + boxRule() + "\xBF ",
+      margin() + " \xB3" + blanks(18) + sgr({foreground(kWhite)}) + blanks(8) + "NOXMAN" +
+          blanks(24) + borderEnd(),
+      margin() + " \xB3" + blanks(26) + sgr({foreground(kRed)}) + "Top 10" + blanks(24) +
+          borderEnd(),
       boxTee,
-      kMargin + " \xB3" + blanks(17) + sgr({foreground(kRed)}) + "* " + sgr({foreground(kYellow)}) +
-          "Last Months Champion " + sgr({foreground(kRed)}) + "*" + blanks(15) + kBorderEnd,
+      margin() + " \xB3" + blanks(17) + sgr({foreground(kRed)}) + "* " +
+          sgr({foreground(kYellow)}) + "Last Months Champion " + sgr({foreground(kRed)}) + "*" +
+          blanks(15) + borderEnd(),
       colourChampionLine(table.slot(1)),
       boxTee,
   };
   for (int place = 1; place <= kPlaces; ++place) {
     lines.push_back(colourPlaceRow(place, table.slot(place + 1)));
   }
-  lines.push_back(kMargin + " \xC0" + kBoxRule + "\xD9 ");
+  lines.push_back(margin() + " \xC0" + boxRule() + "\xD9 ");
   lines.push_back(sgr({background(kBlue)}) + ansi::cursorRight(7) +
                   sgr({foreground(kBlue), background(kBlack)}) + std::string(62, '\xB2') +
                   sgr({reset}));
