@@ -1,5 +1,6 @@
 #include "tests/support/pty_door.h"
 
+#include "tests/support/child_process.h"
 #include "tests/support/process_wait.h"
 
 #include <arpa/inet.h>
@@ -24,8 +25,6 @@
 #include <stdexcept>
 #include <utility>
 
-extern char** environ;
-
 namespace nox::testing {
 namespace {
 
@@ -35,29 +34,6 @@ int msLeft(SteadyClock::time_point until) {
   auto left =
       std::chrono::duration_cast<std::chrono::milliseconds>(until - SteadyClock::now()).count();
   return left > 0 ? static_cast<int>(left) : 0;
-}
-
-// The test's environment with the given entries added or replacing theirs.
-std::vector<std::string> childEnvironment(const std::vector<std::string>& extra) {
-  std::vector<std::string> env;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    std::string_view text(*entry);
-    bool replaced = false;
-    for (const std::string& e : extra) {
-      std::string_view name = std::string_view(e).substr(0, e.find('=') + 1);
-      if (text.starts_with(name)) replaced = true;
-    }
-    if (!replaced) env.emplace_back(text);
-  }
-  env.insert(env.end(), extra.begin(), extra.end());
-  return env;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-  std::vector<char*> list;
-  for (std::string& t : texts) list.push_back(t.data());
-  list.push_back(nullptr);
-  return list;
 }
 
 // The parent of each process, from /proc.
@@ -164,7 +140,7 @@ PtyDoor::PtyDoor(const std::filesystem::path& dir, const PtyDoorOptions& options
   // Everything the child needs is built before the fork.
   std::vector<std::string> argv{options.program};
   argv.insert(argv.end(), options.args.begin(), options.args.end());
-  std::vector<std::string> env = options.envOnly ? options.env : childEnvironment(options.env);
+  std::vector<std::string> env = options.envOnly ? options.env : environmentWith(options.env);
   std::vector<char*> argvPointers = pointers(argv);
   std::vector<char*> envPointers = pointers(env);
   const std::string dirText = dir.string();

@@ -1,5 +1,7 @@
 #include "tests/support/syscall_stop.h"
 
+#include "tests/support/child_process.h"
+
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
@@ -9,11 +11,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
-
-extern char** environ;
 
 namespace nox::testing {
 namespace {
@@ -105,25 +106,10 @@ bool waitsAWhile(pid_t pid, const __ptrace_syscall_info& info) {
 // The test's environment; a sanitizer build's leak check stops the world
 // with ptrace at the end, which a traced program cannot, so it is off.
 std::vector<std::string> childEnvironment() {
-  std::vector<std::string> env;
-  std::string asan = "ASAN_OPTIONS=detect_leaks=0";
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text(*entry);
-    if (text.starts_with("ASAN_OPTIONS=")) {
-      asan = text + ":detect_leaks=0";
-    } else {
-      env.push_back(text);
-    }
-  }
-  env.push_back(asan);
-  return env;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-  std::vector<char*> list;
-  for (std::string& t : texts) list.push_back(t.data());
-  list.push_back(nullptr);
-  return list;
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return environmentWith({asan == nullptr
+                              ? "ASAN_OPTIONS=detect_leaks=0"
+                              : "ASAN_OPTIONS=" + std::string(asan) + ":detect_leaks=0"});
 }
 
 // Only what is safe after a fork from here on; argv and envp are built before.
