@@ -76,8 +76,7 @@ class FileIdentity {
   explicit FileIdentity(const std::string& path) : FileIdentity(path, resolvePath(path)) {}
   // resolved: resolvePath(path), found already.
   FileIdentity(const std::string& path, const std::string& resolved) : path_(path) {
-    struct stat st {};
-    if (::stat(resolved.c_str(), &st) == 0) node_ = {st.st_dev, st.st_ino};
+    if (const std::optional<struct stat> st = statusOf(resolved)) node_ = {st->st_dev, st->st_ino};
   }
   // Links and other names of one file count as that file. Two files that
   // are there are one when they are the same file; where neither is there

@@ -326,11 +326,11 @@ std::string_view dropFilePortPlace(DropLayout layout) {
 
 std::optional<std::string> staleDropFile(const DoorState& s, Clock& clock) {
   constexpr std::int64_t kDaySeconds = 24 * 60 * 60;
-  struct stat st {};
-  if (::stat(resolvePath(s.dropFilePath).c_str(), &st) != 0) return std::nullopt;
-  if (clock.epochSeconds() - st.st_mtime <= kDaySeconds) return std::nullopt;
+  const std::optional<struct stat> st = statusOf(resolvePath(s.dropFilePath));
+  if (!st) return std::nullopt;
+  if (clock.epochSeconds() - st->st_mtime <= kDaySeconds) return std::nullopt;
   std::tm written{};
-  ::localtime_r(&st.st_mtime, &written);
+  ::localtime_r(&st->st_mtime, &written);
   char when[32];
   std::strftime(when, sizeof when, "%m-%d-%Y %H:%M:%S", &written);
   return "drop file " + quotedText(wholePath(s.dropFilePath)) + " was written " + when +

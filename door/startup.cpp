@@ -159,6 +159,9 @@ void enterPresence(Door& d) {
 
 void startUp(Door& d) {
   DoorState& s = d.state;
+  // Until the visit is entered among those running, nothing writes a file
+  // the checks below look at, and they look at the same few many times.
+  std::optional<KeptLooks> looks(std::in_place);
   if (s.runMode == RunMode::bbs) {
     readConfiguration(s);
     readBoardType(s);
@@ -187,6 +190,7 @@ void startUp(Door& d) {
   if (!s.localMode && d.session.serial.serialCarrierLost() != 0) fastExit(d);
   chooseCallerCharset(d);
   drawStatusLine(d.session);
+  looks.reset();
   enterPresence(d);
   offerWatch(d);
   loadPlayerFile(d.game);

@@ -33,6 +33,10 @@ auto retryingOnSignal(Call call) {
   return rc;
 }
 
+// Every answer a living KeptLooks holds is dropped: a file is about to be
+// written.
+void forgetKeptLooks();
+
 // Throws DoorFailure for host error err of operation on path, with both
 // named for the log; a missing file inside a missing directory is "path not
 // found", as DOS says.

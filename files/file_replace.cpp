@@ -229,12 +229,14 @@ bool writableByMode(const std::string& path) {
 }
 
 void replaceFile(const std::string& given, const std::vector<std::string>& lines) {
+  forgetKeptLooks();
   replaceAt(fileBehindLinks(checkedPath(given)), lines, 0);
 }
 
 // The rename puts the new file in place of a link that appears meanwhile,
 // and the in-place write will not open one.
 void replaceOwnFile(const std::string& given, const std::vector<std::string>& lines) {
+  forgetKeptLooks();
   const std::string path = checkedPath(given);
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
@@ -249,6 +251,7 @@ void replaceOwnFile(const std::string& given, const std::vector<std::string>& li
 // The same decisions as replaceFile, in its order, with a temporary file
 // created and taken away again where replaceFile would write one.
 void checkReplaceable(const std::string& given) {
+  forgetKeptLooks();
   const std::string path = fileBehindLinks(checkedPath(given));
   struct stat old {};
   const bool exists = ::stat(path.c_str(), &old) == 0;

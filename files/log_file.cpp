@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 
+#include "files/file_io.h"
+
 namespace nox {
 namespace {
 
@@ -43,6 +45,7 @@ void rotateWhenFull(int fd, const std::string& path, std::size_t rotateAfter) {
 }  // namespace
 
 bool appendLogLine(const std::string& path, std::string_view line, std::size_t rotateAfter) {
+  forgetKeptLooks();
   int fd;
   do {
     // Never through a link planted at the name, and never waiting on a FIFO.

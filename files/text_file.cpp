@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <system_error>
 
 #include "base/door_failure.h"
@@ -38,9 +39,95 @@ bool isSymbolicLink(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-bool pathPresent(const std::string& path) {
+KeptLooks::Answers* gKept = nullptr;
+
+}  // namespace
+
+struct KeptLooks::Answers {
+  struct Look {
+    int error = 0;
+    struct stat status {};
+  };
+  std::map<std::string, Look, std::less<>> linkStatus, status;
+  std::map<std::string, std::vector<std::string>, std::less<>> listings;
+};
+
+KeptLooks::KeptLooks() : answers_(gKept == nullptr ? std::make_unique<Answers>() : nullptr) {
+  if (answers_) gKept = answers_.get();
+}
+
+KeptLooks::~KeptLooks() {
+  if (answers_ && gKept == answers_.get()) gKept = nullptr;
+}
+
+void forgetKeptLooks() {
+  if (gKept == nullptr) return;
+  gKept->linkStatus.clear();
+  gKept->status.clear();
+  gKept->listings.clear();
+}
+
+namespace {
+
+KeptLooks::Answers::Look looked(int rc, const struct stat& st) {
+  return {rc == 0 ? 0 : errno, st};
+}
+
+// lstat(2), or its answer kept.
+KeptLooks::Answers::Look linkLook(const std::string& path) {
+  if (gKept != nullptr) {
+    if (const auto kept = gKept->linkStatus.find(path); kept != gKept->linkStatus.end())
+      return kept->second;
+  }
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
+  const KeptLooks::Answers::Look look = looked(::lstat(path.c_str(), &st), st);
+  if (gKept != nullptr) gKept->linkStatus.emplace(path, look);
+  return look;
+}
+
+// stat(2), or its answer kept. Where the name is known to be no link, or
+// known not to be reachable at all, lstat's answer is stat's too.
+KeptLooks::Answers::Look look(const std::string& path) {
+  if (gKept != nullptr) {
+    if (const auto kept = gKept->status.find(path); kept != gKept->status.end())
+      return kept->second;
+    if (const auto link = gKept->linkStatus.find(path);
+        link != gKept->linkStatus.end() &&
+        (link->second.error == ENOENT ||
+         (link->second.error == 0 && !S_ISLNK(link->second.status.st_mode)))) {
+      return link->second;
+    }
+  }
+  struct stat st {};
+  const KeptLooks::Answers::Look answer = looked(::stat(path.c_str(), &st), st);
+  if (gKept != nullptr) gKept->status.emplace(path, answer);
+  return answer;
+}
+
+bool pathPresent(const std::string& path) {
+  return linkLook(path).error == 0;
+}
+
+// Gives each name in dir ("" for the working directory), "." and ".." among
+// them, to take; false when dir cannot be listed. Read with readdir: nothing
+// is built per entry unless the names are kept.
+template <typename Take>
+bool forEachName(const std::string& dir, Take take) {
+  if (gKept != nullptr) {
+    if (const auto kept = gKept->listings.find(dir); kept != gKept->listings.end()) {
+      for (const std::string& name : kept->second) take(name);
+      return true;
+    }
+  }
+  DIR* opened = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (opened == nullptr) return false;
+  std::vector<std::string>* kept = gKept == nullptr ? nullptr : &gKept->listings[dir];
+  while (const dirent* entry = ::readdir(opened)) {
+    take(std::string_view(entry->d_name));
+    if (kept != nullptr) kept->emplace_back(entry->d_name);
+  }
+  ::closedir(opened);
+  return true;
 }
 
 // Of the names that match name in any letter case, the smallest is taken
@@ -52,13 +139,9 @@ void keepSmallestMatch(std::string& best, std::string_view found, std::string_vi
 }
 
 // The entry of dir whose name matches name in any letter case, or empty.
-// The listing is read with readdir: names only, nothing built per entry.
 std::string findIgnoringCase(const std::string& dir, const std::string& name) {
-  DIR* listing = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (listing == nullptr) return {};
   std::string best;
-  while (const dirent* entry = ::readdir(listing)) keepSmallestMatch(best, entry->d_name, name);
-  ::closedir(listing);
+  forEachName(dir, [&](std::string_view found) { keepSmallestMatch(best, found, name); });
   return best;
 }
 
@@ -148,12 +231,10 @@ std::vector<std::string> resolvePaths(const std::vector<std::string>& paths) {
     resolved.push_back(singleName ? path : resolvePath(path));
   }
   if (missing.empty()) return resolved;
-  DIR* listing = ::opendir(".");
-  if (listing == nullptr) return resolved;
-  while (const dirent* entry = ::readdir(listing)) {
-    for (const std::size_t i : missing) keepSmallestMatch(matches[i], entry->d_name, paths[i]);
-  }
-  ::closedir(listing);
+  const bool listed = forEachName({}, [&](std::string_view found) {
+    for (const std::size_t i : missing) keepSmallestMatch(matches[i], found, paths[i]);
+  });
+  if (!listed) return resolved;
   for (const std::size_t i : missing) {
     if (!matches[i].empty()) resolved[i] = matches[i];
   }
@@ -162,10 +243,16 @@ std::vector<std::string> resolvePaths(const std::vector<std::string>& paths) {
 
 bool fileExists(const std::string& path) {
   if (path.empty()) return false;
-  struct stat st {};
   // The exact name first, in one call: resolvePath would look for it again.
-  if (::stat(path.c_str(), &st) == 0) return !S_ISDIR(st.st_mode);
-  return ::stat(resolvePath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  std::optional<struct stat> st = statusOf(path);
+  if (!st) st = statusOf(resolvePath(path));
+  return st && !S_ISDIR(st->st_mode);
+}
+
+std::optional<struct stat> statusOf(const std::string& path) {
+  const KeptLooks::Answers::Look answer = look(path);
+  if (answer.error != 0) return std::nullopt;
+  return answer.status;
 }
 
 std::vector<std::string> readLines(const std::string& path) {
@@ -194,6 +281,7 @@ std::string readBytes(const std::string& path, std::size_t count) {
 }
 
 void appendLine(const std::string& given, std::string_view line) {
+  forgetKeptLooks();
   const std::string path = checkedPath(given);
   constexpr const char* kOpening = "open for appending";
   // The door's own logs: a link planted at the name would have the door

@@ -2,7 +2,10 @@
 // Every file access of the door. Failures throw DoorFailure with the door's
 // error number. Files are opened, used and closed inside one call. Every
 // helper below opens resolvePath(path), so names match in any letter case.
+#include <sys/stat.h>
+
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +20,28 @@ std::string resolvePath(const std::string& path);
 // looked for in one listing of the working directory, not a scan each.
 std::vector<std::string> resolvePaths(const std::vector<std::string>& paths);
 bool fileExists(const std::string& path);
+// stat(2) of path as it stands (no search in letter case); nothing when it
+// fails.
+std::optional<struct stat> statusOf(const std::string& path);
+
+// While one lives, in its thread, what the file system answered about a path
+// (its status, its directory's names) is given again instead of asked anew:
+// the start-up looks at the same few files many times over before its first
+// screen. Any file this header writes forgets every answer kept. Not for a
+// look that must be fresh, as under the player file's lock.
+class KeptLooks {
+ public:
+  KeptLooks();
+  ~KeptLooks();
+  KeptLooks(const KeptLooks&) = delete;
+  KeptLooks& operator=(const KeptLooks&) = delete;
+
+  struct Answers;
+
+ private:
+  std::unique_ptr<Answers> answers_;
+  KeptLooks* outer_;
+};
 // The file path names, whole, as a message names it: nodes start the door
 // in directories of their own. The path unchanged when it cannot be made so.
 std::string wholePath(const std::string& path);

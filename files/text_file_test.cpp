@@ -113,6 +113,40 @@ TEST_F(TextFileTest, ResolvingManyAtOnceFindsWhatEachAloneFinds) {
   EXPECT_TRUE(resolvePaths({}).empty());
 }
 
+// Kept answers are the ones first given, for the letter case search too,
+// until a file is written through these helpers or the keeper goes; a link
+// is followed afresh, and a second keeper inside the first changes nothing.
+TEST_F(TextFileTest, KeptLooksAnswerAsFirstUntilAFileIsWritten) {
+  dir.write("board.txt", "gap\r\n");
+  dir.write("target", "t\r\n");
+  ASSERT_EQ(::symlink("target", "link"), 0);
+  {
+    KeptLooks kept;
+    EXPECT_EQ(resolvePath("BOARD.TXT"), "board.txt");
+    EXPECT_TRUE(fileExists("board.txt"));
+    EXPECT_FALSE(fileExists("PORT3.TXT"));
+    EXPECT_TRUE(statusOf("link").has_value());
+    fs::rename("board.txt", "Board.TXT");
+    dir.write("PORT3.TXT", "3\r\n");
+    fs::remove("target");
+    { KeptLooks inner; }
+    EXPECT_EQ(resolvePath("BOARD.TXT"), "board.txt") << "kept, not asked again";
+    EXPECT_TRUE(fileExists("board.txt"));
+    EXPECT_FALSE(fileExists("PORT3.TXT"));
+    EXPECT_TRUE(statusOf("link").has_value());
+    appendLine("nox.log", "line");
+    EXPECT_EQ(resolvePath("BOARD.TXT"), "Board.TXT") << "a write forgets";
+    EXPECT_TRUE(fileExists("PORT3.TXT"));
+    EXPECT_FALSE(statusOf("link").has_value());
+    fs::remove("PORT3.TXT");
+    EXPECT_TRUE(fileExists("PORT3.TXT"));
+    replaceFile("other.txt", {"x"});
+    EXPECT_FALSE(fileExists("PORT3.TXT"));
+  }
+  dir.write("PORT3.TXT", "3\r\n");
+  EXPECT_TRUE(fileExists("PORT3.TXT")) << "nothing kept once the keeper is gone";
+}
+
 // A message names a file from the root, without "." or ".." or doubled
 // slashes, in the letter case it has on disk.
 TEST_F(TextFileTest, WholePathsAreAbsoluteNormalAndInTheCaseOnDisk) {
