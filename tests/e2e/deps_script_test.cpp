@@ -223,7 +223,7 @@ TEST_F(DepsInstall, WithoutRootOrSudoItPrintsTheLineAndStops) {
 }
 
 TEST(DepsScriptUsage, AnUnknownTargetIsAUsageError) {
-  const auto r = runCommand(shellQuoted(kScript) + " --list nosuch 2>&1");
+  const auto r = nox::testing::runProgram(kScript, "--list nosuch");
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.output.find("usage:"), std::string::npos);
 }

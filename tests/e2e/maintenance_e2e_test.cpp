@@ -15,12 +15,7 @@
 
 namespace {
 
-using nox::testing::runCommand;
-using nox::testing::shellQuoted;
-
-nox::testing::CommandResult noxman(const std::string& arguments) {
-  return runCommand(shellQuoted(NOXMAN_BINARY) + " " + arguments + " 2>&1");
-}
+using nox::testing::runProgram;
 
 TEST(MaintenanceBesideANode, NothingIsLostAndTheNodesSaveLands) {
   nox::testing::TempDir dir;
@@ -39,12 +34,12 @@ TEST(MaintenanceBesideANode, NothingIsLostAndTheNodesSaveLands) {
       << door.received();
 
   // The node has loaded the table with the cheater in it and waits at its menu.
-  const auto removed = noxman("--remove-player cheater");
+  const auto removed = runProgram(NOXMAN_BINARY, "--remove-player cheater");
   EXPECT_EQ(removed.status, 0) << removed.output;
   EXPECT_NE(removed.output.find("Removed \"CHEATER\""), std::string::npos) << removed.output;
-  const auto bulletins = noxman("--bulletins Nox.cfg");
+  const auto bulletins = runProgram(NOXMAN_BINARY, "--bulletins Nox.cfg");
   EXPECT_EQ(bulletins.status, 0) << bulletins.output;
-  const auto scores = noxman("--scores");
+  const auto scores = runProgram(NOXMAN_BINARY, "--scores");
   EXPECT_EQ(scores.status, 0) << scores.output;
   EXPECT_NE(scores.output.find(" 1. Keeper "), std::string::npos) << scores.output;
   EXPECT_EQ(scores.output.find("CHEATER"), std::string::npos) << scores.output;

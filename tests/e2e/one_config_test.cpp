@@ -180,8 +180,8 @@ TEST(OneConfigForEveryNode, NodeScriptRefusesWordsItCannotStartADoorWith) {
       {"--dropfile", "usage: noxman-node"},
   };
   for (const Case& c : cases) {
-    const testing::CommandResult result = testing::runCommand(
-        testing::shellQuoted(board.bin / "noxman-node") + " " + c.arguments + " 2>&1");
+    const testing::CommandResult result =
+        testing::runProgram(board.bin / "noxman-node", c.arguments);
     EXPECT_EQ(result.status, 2) << c.arguments;
     EXPECT_TRUE(result.output.starts_with(c.says)) << c.arguments << ": " << result.output;
   }

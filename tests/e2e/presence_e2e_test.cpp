@@ -30,10 +30,6 @@ constexpr std::string_view kPause = "to continue...";
 constexpr std::string_view kTitle = "V e r s i o n";
 constexpr std::string_view kClosing = "Closing the ";
 
-testing::CommandResult noxman(const std::string& arguments) {
-  return testing::runCommand(testing::shellQuoted(NOXMAN_BINARY) + " " + arguments + " 2>&1");
-}
-
 // A champion of this month, so no visit rolls the table over, and the
 // caller, who last played long ago.
 std::string playersWithGrace() {
@@ -72,7 +68,7 @@ TEST_P(SameCallerOnTwoNodes, TheSecondIsRefusedBeforeTheTitleAndSavesNothing) {
   auto first = startNode(dir, 1, "Grace Hopper", c.playLimit);
   ASSERT_TRUE(testing::reachMainMenu(*first, kWaitMs)) << first->received();
 
-  const testing::CommandResult who = noxman("--who");
+  const testing::CommandResult who = testing::runProgram(NOXMAN_BINARY, "--who");
   EXPECT_EQ(who.status, 0) << who.output;
   EXPECT_NE(who.output.find("Node  Minutes left  Since"), std::string::npos) << who.output;
   EXPECT_NE(who.output.find(std::to_string(first->pid()) + "  no       \"Grace Hopper\"\n"),
@@ -80,7 +76,8 @@ TEST_P(SameCallerOnTwoNodes, TheSecondIsRefusedBeforeTheTitleAndSavesNothing) {
       << who.output;
   EXPECT_TRUE(who.output.substr(who.output.find('\n') + 1).starts_with("1 ")) << who.output;
 
-  const testing::CommandResult removal = noxman("--remove-player 'grace hopper'");
+  const testing::CommandResult removal =
+      testing::runProgram(NOXMAN_BINARY, "--remove-player 'grace hopper'");
   EXPECT_EQ(removal.status, 4);
   EXPECT_EQ(removal.output,
             "noxman: \"grace hopper\" is playing on node 1 now; nothing was changed\n");
@@ -109,7 +106,7 @@ TEST_P(SameCallerOnTwoNodes, TheSecondIsRefusedBeforeTheTitleAndSavesNothing) {
             1u)
       << saved;
   EXPECT_EQ(saved.find("GRACE HOPPER"), std::string::npos) << saved;
-  EXPECT_EQ(noxman("--who").output, "Nobody is playing now.\n");
+  EXPECT_EQ(testing::runProgram(NOXMAN_BINARY, "--who").output, "Nobody is playing now.\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -160,13 +157,14 @@ TEST(KilledDoor, LeavesNoRecordThatLooksAlive) {
   gapBoard(dir);
   auto killed = startNode(dir, 1, "Grace Hopper", "O");
   ASSERT_TRUE(testing::reachMainMenu(*killed, kWaitMs)) << killed->received();
-  ASSERT_NE(noxman("--who").output.find("\"Grace Hopper\""), std::string::npos);
+  ASSERT_NE(testing::runProgram(NOXMAN_BINARY, "--who").output.find("\"Grace Hopper\""),
+            std::string::npos);
   ASSERT_EQ(::kill(killed->pid(), SIGKILL), 0);
   const std::optional<int> status = killed->waitExit(kWaitMs);
   ASSERT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
   ASSERT_FALSE(std::filesystem::is_empty(dir.path() / "nox.who")) << "the record was left";
 
-  const testing::CommandResult who = noxman("--who");
+  const testing::CommandResult who = testing::runProgram(NOXMAN_BINARY, "--who");
   EXPECT_EQ(who.status, 0);
   EXPECT_EQ(who.output, "Nobody is playing now.\n");
   EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "nox.who")) << "the dead record was removed";
@@ -176,7 +174,8 @@ TEST(KilledDoor, LeavesNoRecordThatLooksAlive) {
   EXPECT_TRUE(testing::reachMainMenu(*again, kWaitMs)) << again->received();
   again->hangUp();
   EXPECT_TRUE(endedWithStatusZero(again->waitExit(kWaitMs)));
-  EXPECT_EQ(noxman("--remove-player 'Grace Hopper' node2.cfg").status, 0);
+  EXPECT_EQ(testing::runProgram(NOXMAN_BINARY, "--remove-player 'Grace Hopper' node2.cfg").status,
+            0);
 }
 
 }  // namespace

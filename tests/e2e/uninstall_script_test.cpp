@@ -13,7 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using nox::testing::joinedLines;
-using nox::testing::runCommand;
 using nox::testing::shellQuoted;
 using nox::testing::writeBytes;
 
@@ -41,7 +40,7 @@ class Uninstall : public ::testing::Test {
   fs::path prefix() const { return dir.path() / "my prefix"; }
   fs::path list() const { return dir.path() / "installed-files.txt"; }
   nox::testing::CommandResult run() const {
-    return runCommand(shellQuoted(kScript) + " " + shellQuoted(list()) + " 2>&1");
+    return nox::testing::runProgram(kScript, shellQuoted(list()));
   }
 
   static constexpr const char* kOurs[] = {"bin/noxman",

@@ -20,6 +20,10 @@ CommandResult runCommand(const std::string& command) {
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, output};
 }
 
+CommandResult runProgram(const std::filesystem::path& program, const std::string& arguments) {
+  return runCommand(shellQuoted(program) + " " + arguments + " 2>&1");
+}
+
 std::string shellQuoted(const std::filesystem::path& path) {
   return "'" + path.string() + "'";
 }

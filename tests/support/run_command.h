@@ -12,6 +12,10 @@ struct CommandResult {
 
 CommandResult runCommand(const std::string& command);
 
+// The program with arguments written as a shell command line takes them,
+// its standard error collected with its output.
+CommandResult runProgram(const std::filesystem::path& program, const std::string& arguments);
+
 // The path in single quotes for a shell command line.
 std::string shellQuoted(const std::filesystem::path& path);
 
