@@ -66,8 +66,9 @@ std::string directoryOf(const std::string& path) {
 }
 
 std::string fileBehindLinks(const std::string& path) {
+  const std::optional<struct stat> st = linkStatusOf(path);
+  if (!st || !S_ISLNK(st->st_mode)) return path;
   std::error_code ec;
-  if (!fs::is_symlink(path, ec)) return path;
   const fs::path target = fs::canonical(path, ec);
   return ec ? path : target.string();
 }

@@ -21,6 +21,8 @@ namespace nox {
 namespace {
 
 std::string directoryToLock(const std::string& guardedPath) {
+  // Finding the name looked at it already: whether it is a link is known.
+  const KeptLooks once;
   return directoryOf(fileBehindLinks(resolvePath(guardedPath)));
 }
 

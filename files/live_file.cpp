@@ -39,6 +39,27 @@ std::string contentsOf(int fd) {
   return std::string(text, got);
 }
 
+// Gives every name in the directory at dirFd to take. The names are read
+// straight into the stack: a listing opened as a DIR asks about its
+// descriptor three more times and takes 32 KB of heap.
+template <typename Take>
+void forEachName(int dirFd, const std::string& path, Take take) {
+  // The listing gets a descriptor of its own, read from its start.
+  const int listFd = openDirectoryAt(dirFd, ".");
+  if (listFd < 0) failWith(errno, path, "list the directory");
+  const FileHandle listing(listFd);
+  alignas(dirent64) char names[4096];
+  for (;;) {
+    const ssize_t got = retryingOnSignal([&] { return ::getdents64(listFd, names, sizeof names); });
+    if (got <= 0) return;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(names + at);
+      at += entry->d_reclen;
+      take(std::string(entry->d_name));
+    }
+  }
+}
+
 }  // namespace
 
 LiveFile::LiveFile(int directoryFd, int fd, std::string name, std::string contents)
@@ -122,42 +143,31 @@ std::vector<LiveEntry> LiveDirectory::liveFiles() const {
 
 void LiveDirectory::visitLiveFiles(const std::function<void(const LiveEntry&)>& visit) const {
   if (fd_ < 0) return;
-  // The listing gets a descriptor of its own: closedir closes it.
-  const int listFd = openDirectoryAt(fd_, ".");
-  if (listFd < 0) failWith(errno, path_, "list the directory");
-  DIR* listing = ::fdopendir(listFd);
-  if (listing == nullptr) {
-    const int err = errno;
-    ::close(listFd);
-    failWith(err, path_, "list the directory");
-  }
   std::vector<std::string> companions;
   std::vector<std::string> dead;
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
+  forEachName(fd_, path_, [&](const std::string& name) {
+    if (name == "." || name == "..") return;
     if (!companionSuffix_.empty() && name.size() > companionSuffix_.size() &&
         name.ends_with(companionSuffix_)) {
       companions.push_back(name);
-      continue;
+      return;
     }
     const int fd = retryingOnSignal([&] {
       return ::openat(fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     });
     // Links, and files this process may not read, tell nothing.
-    if (fd < 0) continue;
+    if (fd < 0) return;
     FileHandle file(fd);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
     if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
       (void)::unlinkat(fd_, name.c_str(), 0);
       dead.push_back(name);
-      continue;
+      return;
     }
-    if (errno != EWOULDBLOCK) continue;
+    if (errno != EWOULDBLOCK) return;
     visit({name, contentsOf(fd)});
-  }
-  ::closedir(listing);
+  });
   // Holders make their companions only while their files stand, and no
   // file is made while this lock is held: a companion whose file is dead or
   // missing stays an orphan. One whose file this process cannot read is

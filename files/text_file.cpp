@@ -255,6 +255,12 @@ std::optional<struct stat> statusOf(const std::string& path) {
   return answer.status;
 }
 
+std::optional<struct stat> linkStatusOf(const std::string& path) {
+  const KeptLooks::Answers::Look answer = linkLook(path);
+  if (answer.error != 0) return std::nullopt;
+  return answer.status;
+}
+
 std::vector<std::string> readLines(const std::string& path) {
   std::string text = readAll(path);
   text.resize(beforeEndOfText(text).size());

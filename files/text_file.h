@@ -23,6 +23,8 @@ bool fileExists(const std::string& path);
 // stat(2) of path as it stands (no search in letter case); nothing when it
 // fails.
 std::optional<struct stat> statusOf(const std::string& path);
+// lstat(2) of path as it stands, likewise.
+std::optional<struct stat> linkStatusOf(const std::string& path);
 
 // While one lives, in its thread, what the file system answered about a path
 // (its status, its directory's names) is given again instead of asked anew:
