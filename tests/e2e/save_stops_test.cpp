@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -24,6 +25,8 @@
 #include "tests/support/failure_of.h"
 #include "tests/support/fakes.h"
 #include "tests/support/other_user.h"
+#include "tests/support/process_wait.h"
+#include "tests/support/pty_door.h"
 #include "tests/support/run_command.h"
 #include "tests/support/syscall_stop.h"
 #include "tests/support/temp_dir.h"
@@ -182,6 +185,7 @@ TEST_F(BbsDoor, ReadsStartedDuringAnInPlaceSaveWaitForIt) {
   std::future<testing::CommandResult> check, scores;
   std::vector<const char*> doneWhileHeld;
   PlayerTable loaded;
+  std::atomic<bool> loadWaits = false;
   layDownOldFiles();
   testing::TracedRun run{
       {program.string(), "Nox.cfg"},
@@ -195,6 +199,8 @@ TEST_F(BbsDoor, ReadsStartedDuringAnInPlaceSaveWaitForIt) {
       [&] {
         load = std::async(std::launch::async, [&] {
           testing::FakeClock clock;
+          // The load's only wait is the pause between its tries for the lock.
+          clock.onWait = [&](const WaitFor&, std::int64_t) { loadWaits = true; };
           PlayerFile reader(door, clock);
           return testing::failureOf([&] { loaded = reader.load("").table; });
         });
@@ -206,17 +212,29 @@ TEST_F(BbsDoor, ReadsStartedDuringAnInPlaceSaveWaitForIt) {
         };
         check = noxman("--check Nox.cfg");
         scores = noxman("--scores Nox.cfg");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const auto ready = std::chrono::milliseconds(0);
-        if (load.wait_for(ready) == std::future_status::ready) {
-          doneWhileHeld.push_back("the load");
+        const auto done = [](auto& reader) {
+          return reader.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+        };
+        // Each reader has met the held lock, or finished without waiting
+        // for it: only then does what finished tell anything. A reader seen
+        // in a pause once has met it.
+        const fs::path doorDir = fs::canonical(door);
+        std::set<pid_t> paused;
+        const auto metTheLock = [&] {
+          for (const pid_t pid : testing::descendantsNamed(::getpid(), "noxman")) {
+            if (testing::pausesForTheLockOf(pid, doorDir)) paused.insert(pid);
+          }
+          return (loadWaits || done(load)) && paused.size() + done(check) + done(scores) >= 2;
+        };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        bool met = false;
+        while (!(met = metTheLock()) && std::chrono::steady_clock::now() < until) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        if (check.wait_for(ready) == std::future_status::ready) {
-          doneWhileHeld.push_back("--check");
-        }
-        if (scores.wait_for(ready) == std::future_status::ready) {
-          doneWhileHeld.push_back("--scores");
-        }
+        if (!met) ADD_FAILURE() << "a reader neither waited for the lock nor finished";
+        if (done(load)) doneWhileHeld.push_back("the load");
+        if (done(check)) doneWhileHeld.push_back("--check");
+        if (done(scores)) doneWhileHeld.push_back("--scores");
       }};
   testing::TracedEnd end;
   try {

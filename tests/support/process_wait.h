@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -29,11 +30,6 @@ inline bool isCall(BlockedIn in, long call) {
   return call == SYS_ppoll || call == SYS_pselect6;
 }
 
-// Returns once the process is blocked in that call, read from
-// /proc/PID/syscall (the call's number while it is blocked, "running"
-// otherwise). Throws when the process ends first or boundMs pass: a test
-// that types then would lose its keys, since the door throws away what a
-// caller typed before its question.
 // The state letter of /proc/PID/stat (R, S, D, Z, ...); 0 once it is gone.
 inline char processState(pid_t pid) {
   std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
@@ -43,6 +39,26 @@ inline char processState(pid_t pid) {
   return close != std::string::npos && stat.size() > close + 2 ? stat[close + 2] : '\0';
 }
 
+// Whether the process pauses between its tries for a lock on dir, as the
+// door's files wait for one: asleep with a descriptor of dir open. dir is
+// compared as the kernel names it, so it must be canonical.
+inline bool pausesForTheLockOf(pid_t pid, const std::filesystem::path& dir) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::ifstream file(proc + "/syscall");
+  long call = -1;
+  if (!(file >> call) || (call != SYS_clock_nanosleep && call != SYS_nanosleep)) return false;
+  std::error_code ignored;
+  for (const auto& fd : std::filesystem::directory_iterator(proc + "/fd", ignored)) {
+    if (std::filesystem::read_symlink(fd.path(), ignored) == dir) return true;
+  }
+  return false;
+}
+
+// Returns once the process is blocked in that call, read from
+// /proc/PID/syscall (the call's number while it is blocked, "running"
+// otherwise). Throws when the process ends first or boundMs pass: a test
+// that types then would lose its keys, since the door throws away what a
+// caller typed before its question.
 inline void waitUntilBlocked(pid_t pid, BlockedIn in = BlockedIn::poll, int boundMs = 20000) {
   const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);

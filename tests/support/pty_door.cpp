@@ -68,15 +68,8 @@ std::string commandName(pid_t pid) {
 
 // The first process below root (root itself included) of that name; -1: none.
 pid_t descendantNamed(pid_t root, const std::string& name) {
-  const auto links = parents();
-  std::vector<pid_t> below{root};
-  for (std::size_t i = 0; i < below.size(); ++i) {
-    if (commandName(below[i]) == name) return below[i];
-    for (const auto& [child, parent] : links) {
-      if (parent == below[i]) below.push_back(child);
-    }
-  }
-  return -1;
+  const std::vector<pid_t> named = descendantsNamed(root, name);
+  return named.empty() ? -1 : named.front();
 }
 
 // A TCP connection to ourselves over loopback: ends[0] the accepted side,
@@ -99,6 +92,18 @@ bool loopbackConnection(int ends[2]) {
 }
 
 }  // namespace
+
+std::vector<pid_t> descendantsNamed(pid_t root, const std::string& name) {
+  const auto links = parents();
+  std::vector<pid_t> below{root}, named;
+  for (std::size_t i = 0; i < below.size(); ++i) {
+    if (commandName(below[i]) == name) named.push_back(below[i]);
+    for (const auto& [child, parent] : links) {
+      if (parent == below[i]) below.push_back(child);
+    }
+  }
+  return named;
+}
 
 PtyDoor::PtyDoor(const std::filesystem::path& dir, const PtyDoorOptions& options)
     : errPath_(options.errorLog.empty() ? dir / "stderr.txt" : options.errorLog),

@@ -189,6 +189,9 @@ std::string writeGapNode(const TempDir& dir, int node, std::string_view caller,
 // when a pause or the menu does not come within waitMs.
 bool reachMainMenu(PtyDoor& door, int waitMs = 5000);
 
+// The processes below root (root itself included) of that name, nearest first.
+std::vector<pid_t> descendantsNamed(pid_t root, const std::string& name);
+
 // The libfaketime preload library, or an empty path when it is not installed.
 std::filesystem::path fakeTimeLibrary();
 // NAME=value entries that run a program on libfaketime's clock as faketime
