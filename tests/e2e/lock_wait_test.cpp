@@ -5,19 +5,20 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "tests/support/process_wait.h"
 #include "tests/support/pty_door.h"
 #include "tests/support/temp_dir.h"
 
@@ -27,7 +28,8 @@ namespace {
 using testing::PtyDoor;
 using testing::TempDir;
 
-// A BBS sends SIGKILL 5 s after SIGTERM; the door's grace is 2 s.
+// The bound is the BBS's own: it sends SIGKILL 5 s after SIGTERM, and the
+// door's 2 s grace has to end and log before that on any machine.
 constexpr int kEndBoundMs = 4500;
 constexpr int kWaitMs = 15'000;
 
@@ -72,13 +74,11 @@ std::string ownName() {
   return name;
 }
 
-// Until the door sleeps between its tries for the lock.
-bool waitsForTheLock(pid_t pid) {
+// Until the door sleeps between its tries for the lock of dir.
+bool waitsForTheLock(pid_t pid, const TempDir& dir) {
+  const std::filesystem::path locked = std::filesystem::canonical(dir.path());
   for (int i = 0; i < kWaitMs / 5; ++i) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
-    long call = -1;
-    file >> call;
-    if (call == SYS_clock_nanosleep || call == SYS_nanosleep) return true;
+    if (testing::pausesForTheLockOf(pid, locked)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return false;
@@ -130,7 +130,7 @@ TEST_P(LockWait, AHangUpEndsTheWaitAndTellsWhoHeldIt) {
   }
   const std::string before = dir.read("nox.dat");
   if (c.where == Where::save) door->type("4");  // quits: the save waits
-  ASSERT_TRUE(waitsForTheLock(door->pid())) << door->received();
+  ASSERT_TRUE(waitsForTheLock(door->pid(), dir)) << door->received();
   const auto at = std::chrono::steady_clock::now();
   if (c.how == How::hangUp) door->hangUp();
   if (c.how == How::sighup) ::kill(door->pid(), SIGHUP);
@@ -175,9 +175,17 @@ TEST(LockWaitWithTheCallerOn, ALongWaitIsToldAndTheSaveLands) {
   ASSERT_TRUE(testing::reachMainMenu(door)) << door.received();
   StoppedHolder holder;
   door.type("4");
-  ASSERT_TRUE(logHas(dir, "nox.dat: waiting 3 s for the lock, held by process " +
-                              std::to_string(holder.pid()) + " (" + ownName() + ")"))
-      << dir.read("nox.log");
+  // Told once 3 s have passed; a door kept off the processor tells later,
+  // with the seconds it waited.
+  const std::string held =
+      " s for the lock, held by process " + std::to_string(holder.pid()) + " (" + ownName() + ")";
+  ASSERT_TRUE(logHas(dir, held)) << dir.read("nox.log");
+  const std::string log = dir.read("nox.log");
+  const std::string waiting = "nox.dat: waiting ";
+  const std::size_t told = log.rfind(waiting, log.find(held));
+  ASSERT_NE(told, std::string::npos) << log;
+  EXPECT_GE(std::stoi(log.substr(told + waiting.size())), 3) << log;
+  EXPECT_EQ(log.find_first_not_of("0123456789", told + waiting.size()), log.find(held)) << log;
   holder.letGo();
   const std::optional<int> status = door.waitExit(kWaitMs);
   ASSERT_TRUE(status.has_value());
