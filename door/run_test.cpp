@@ -5,8 +5,10 @@
 #include <tuple>
 
 #include "door/run.h"
+#include "line/charset_probe.h"
 #include "session/output.h"
 #include "tests/support/door_fixture.h"
+#include "tests/support/occurrences.h"
 
 namespace nox {
 namespace {
@@ -193,6 +195,31 @@ TEST_F(RunTest, Utf8ChoiceTranslatesAColourCallerAndNotAMonoOne) {
   ASSERT_NE(mono.find("J\x99RG SMITH"), std::string::npos);
   EXPECT_EQ(visit(Charset::utf8, false), mono);
   EXPECT_EQ(visit(Charset::detect, false), mono) << "a mono caller is not asked";
+}
+
+// A colour caller whose terminal never answers the probe costs the visit
+// the probe's half second and nothing more: asked once, the first title
+// follows on the door's clock.
+TEST_F(RunTest, ASilentTerminalHoldsTheFirstTitleBackByTheProbeAlone) {
+  writeCaveDoor(dir, "45");
+  DoorFixture f;
+  f.door.state.charset = Charset::detect;
+  std::int64_t askedAt = -1, titleAt = -1;
+  f.clock.onWait = [&](const WaitFor&, std::int64_t) {
+    if (askedAt < 0 && f.serial.sent.find("\x1b[6n") != std::string::npos) {
+      askedAt = f.clock.monotonicMs();
+    }
+    if (titleAt < 0 && f.serial.sent.find("to continue") != std::string::npos) {
+      titleAt = f.clock.monotonicMs();
+      f.serial.dropCarrier();
+    }
+  };
+  runDoor(f.door, "nox.cfg");
+  ASSERT_GE(askedAt, 0) << "never asked";
+  ASSERT_GE(titleAt, 0) << f.serial.sent;
+  EXPECT_EQ(titleAt - askedAt, kCharsetProbeMs);
+  EXPECT_EQ(testing::occurrences(f.serial.sent, "\x1b[6n"), 1u);
+  EXPECT_NE(dir.read("nox.log").find("character set: code page 437"), std::string::npos);
 }
 
 // A remote caller of a BBS named THE CAVE, at the end of a visit.

@@ -120,8 +120,8 @@ TEST(CallerCharset, ProbeLeavesACodePageTerminalOrASilentOneOnCodePage) {
     EXPECT_NE(seen.bytes.find('\xC9'), std::string::npos) << "code page bytes";
     EXPECT_NE(dir.read("nox.log").find("character set: code page 437"), std::string::npos);
     if (!answers) {
-      // Half a second inside the door; the bound here only has to be loose.
-      EXPECT_LT(ms, 3000);
+      // What the silence costs is held on the door's clock (run_test); the
+      // time here is only recorded.
       ::testing::Test::RecordProperty("silent_probe_to_title_ms", std::to_string(ms));
       EXPECT_EQ(seen.bytes.substr(0, seen.bytes.find("\x1b[2J")), kAsk)
           << "asked once, drew nothing";
