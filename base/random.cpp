@@ -8,9 +8,14 @@
 
 namespace nox {
 
+std::mt19937& SeededRandom::engine() {
+  if (!engine_) engine_.emplace(firstSeed_);
+  return *engine_;
+}
+
 double SeededRandom::fraction() {
   // 32 random bits over 2^32: never reaches 1.
-  return static_cast<double>(engine_()) / 4294967296.0;
+  return static_cast<double>(engine()()) / 4294967296.0;
 }
 
 int randomPick(Random& random, int n) {

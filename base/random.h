@@ -1,6 +1,7 @@
 #pragma once
 // The one pseudo-random sequence of a run.
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <span>
 #include <vector>
@@ -21,12 +22,17 @@ int randomPick(Random& random, int n);
 
 class SeededRandom final : public Random {
  public:
-  explicit SeededRandom(std::uint32_t seed = 0) : engine_(seed) {}
+  explicit SeededRandom(std::uint32_t seed = 0) : firstSeed_(seed) {}
   double fraction() override;
-  void seed(std::uint32_t value) override { engine_.seed(value); }
+  void seed(std::uint32_t value) override { engine_.emplace(value); }
 
  private:
-  std::mt19937 engine_;
+  // Seeding fills 624 words of state: the door seeds once per visit, so the
+  // first seed is used only when nothing else seeds before the first draw.
+  std::mt19937& engine();
+
+  std::uint32_t firstSeed_;
+  std::optional<std::mt19937> engine_;
 };
 
 // What sets this process apart from another started in the same second: its

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <iterator>
-#include <map>
 #include <system_error>
+#include <utility>
 
 #include "base/door_failure.h"
 #include "files/fields.h"
@@ -48,8 +48,11 @@ struct KeptLooks::Answers {
     int error = 0;
     struct stat status {};
   };
-  std::map<std::string, Look, std::less<>> linkStatus, status;
-  std::map<std::string, std::vector<std::string>, std::less<>> listings;
+  // A start-up asks about a dozen names: a list is quicker than a tree.
+  template <typename Value>
+  using Kept = std::vector<std::pair<std::string, Value>>;
+  Kept<Look> linkStatus, status;
+  Kept<std::vector<std::string>> listings;
 };
 
 KeptLooks::KeptLooks() : answers_(gKept == nullptr ? std::make_unique<Answers>() : nullptr) {
@@ -69,6 +72,14 @@ void forgetKeptLooks() {
 
 namespace {
 
+template <typename Value>
+const Value* keptFor(const KeptLooks::Answers::Kept<Value>& kept, std::string_view path) {
+  for (const auto& [name, value] : kept) {
+    if (name == path) return &value;
+  }
+  return nullptr;
+}
+
 KeptLooks::Answers::Look looked(int rc, const struct stat& st) {
   return {rc == 0 ? 0 : errno, st};
 }
@@ -76,12 +87,11 @@ KeptLooks::Answers::Look looked(int rc, const struct stat& st) {
 // lstat(2), or its answer kept.
 KeptLooks::Answers::Look linkLook(const std::string& path) {
   if (gKept != nullptr) {
-    if (const auto kept = gKept->linkStatus.find(path); kept != gKept->linkStatus.end())
-      return kept->second;
+    if (const auto* kept = keptFor(gKept->linkStatus, path)) return *kept;
   }
   struct stat st {};
   const KeptLooks::Answers::Look look = looked(::lstat(path.c_str(), &st), st);
-  if (gKept != nullptr) gKept->linkStatus.emplace(path, look);
+  if (gKept != nullptr) gKept->linkStatus.emplace_back(path, look);
   return look;
 }
 
@@ -89,18 +99,16 @@ KeptLooks::Answers::Look linkLook(const std::string& path) {
 // known not to be reachable at all, lstat's answer is stat's too.
 KeptLooks::Answers::Look look(const std::string& path) {
   if (gKept != nullptr) {
-    if (const auto kept = gKept->status.find(path); kept != gKept->status.end())
-      return kept->second;
-    if (const auto link = gKept->linkStatus.find(path);
-        link != gKept->linkStatus.end() &&
-        (link->second.error == ENOENT ||
-         (link->second.error == 0 && !S_ISLNK(link->second.status.st_mode)))) {
-      return link->second;
+    if (const auto* kept = keptFor(gKept->status, path)) return *kept;
+    const auto* link = keptFor(gKept->linkStatus, path);
+    if (link != nullptr &&
+        (link->error == ENOENT || (link->error == 0 && !S_ISLNK(link->status.st_mode)))) {
+      return *link;
     }
   }
   struct stat st {};
   const KeptLooks::Answers::Look answer = looked(::stat(path.c_str(), &st), st);
-  if (gKept != nullptr) gKept->status.emplace(path, answer);
+  if (gKept != nullptr) gKept->status.emplace_back(path, answer);
   return answer;
 }
 
@@ -114,19 +122,20 @@ bool pathPresent(const std::string& path) {
 template <typename Take>
 bool forEachName(const std::string& dir, Take take) {
   if (gKept != nullptr) {
-    if (const auto kept = gKept->listings.find(dir); kept != gKept->listings.end()) {
-      for (const std::string& name : kept->second) take(name);
+    if (const auto* kept = keptFor(gKept->listings, dir)) {
+      for (const std::string& name : *kept) take(name);
       return true;
     }
   }
   DIR* opened = ::opendir(dir.empty() ? "." : dir.c_str());
   if (opened == nullptr) return false;
-  std::vector<std::string>* kept = gKept == nullptr ? nullptr : &gKept->listings[dir];
+  std::vector<std::string> names;
   while (const dirent* entry = ::readdir(opened)) {
     take(std::string_view(entry->d_name));
-    if (kept != nullptr) kept->emplace_back(entry->d_name);
+    if (gKept != nullptr) names.emplace_back(entry->d_name);
   }
   ::closedir(opened);
+  if (gKept != nullptr) gKept->listings.emplace_back(dir, std::move(names));
   return true;
 }
 
