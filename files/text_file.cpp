@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -100,11 +99,9 @@ KeptLooks::Answers::Look linkLook(const std::string& path) {
 KeptLooks::Answers::Look look(const std::string& path) {
   if (gKept != nullptr) {
     if (const auto* kept = keptFor(gKept->status, path)) return *kept;
-    const auto* link = keptFor(gKept->linkStatus, path);
-    if (link != nullptr &&
-        (link->error == ENOENT || (link->error == 0 && !S_ISLNK(link->status.st_mode)))) {
-      return *link;
-    }
+    // Asked as lstat, the answer serves the letter case search too.
+    const KeptLooks::Answers::Look link = linkLook(path);
+    if (link.error == ENOENT || (link.error == 0 && !S_ISLNK(link.status.st_mode))) return link;
   }
   struct stat st {};
   const KeptLooks::Answers::Look answer = looked(::stat(path.c_str(), &st), st);
@@ -209,16 +206,17 @@ std::string wholePath(const std::string& path) {
 
 std::string resolvePath(const std::string& path) {
   if (path.empty() || pathPresent(path)) return path;
+  if (path.find('/') == std::string::npos && path != "." && path != "..") {
+    const std::string match = findIgnoringCase({}, path);
+    return match.empty() ? path : match;
+  }
   const fs::path given(path);
   const fs::path relative = given.relative_path();
   std::string built = given.has_root_directory() ? "/" : "";
   for (auto part = relative.begin(); part != relative.end(); ++part) {
     const std::string name = part->string();
     const std::string exact = joined(built, name);
-    // A single name was just looked for as it stands.
-    const bool looked = part == relative.begin() && std::next(part) == relative.end() &&
-                        !given.has_root_directory();
-    if (name.empty() || name == "." || name == ".." || (!looked && pathPresent(exact))) {
+    if (name.empty() || name == "." || name == ".." || pathPresent(exact)) {
       built = exact;
       continue;
     }
