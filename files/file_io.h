@@ -2,6 +2,7 @@
 // The pieces the file helpers of files/ share: descriptors that close
 // themselves, calls retried when a signal interrupts them, and host errors
 // turned into the door's numbers. Not for use outside files/.
+#include <dirent.h>
 #include <sys/types.h>
 
 #include <cerrno>
@@ -31,6 +32,24 @@ auto retryingOnSignal(Call call) {
   auto rc = call();
   while (rc < 0 && errno == EINTR) rc = call();
   return rc;
+}
+
+// Gives each name in the open directory fd, "." and ".." among them, to
+// take, until the listing ends or fails. The names are read straight onto
+// the stack: a DIR would ask about the descriptor again and take 32 KB of
+// heap.
+template <typename Take>
+void forEachEntry(int fd, Take take) {
+  alignas(dirent64) char names[4096];
+  for (;;) {
+    const ssize_t got = retryingOnSignal([&] { return ::getdents64(fd, names, sizeof names); });
+    if (got <= 0) return;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(names + at);
+      at += entry->d_reclen;
+      take(std::string_view(entry->d_name));
+    }
+  }
 }
 
 // Every answer a living KeptLooks holds is dropped: a file is about to be

@@ -1,6 +1,5 @@
 #include "files/live_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -39,25 +38,14 @@ std::string contentsOf(int fd) {
   return std::string(text, got);
 }
 
-// Gives every name in the directory at dirFd to take. The names are read
-// straight into the stack: a listing opened as a DIR asks about its
-// descriptor three more times and takes 32 KB of heap.
+// Gives every name in the directory at dirFd to take.
 template <typename Take>
 void forEachName(int dirFd, const std::string& path, Take take) {
   // The listing gets a descriptor of its own, read from its start.
   const int listFd = openDirectoryAt(dirFd, ".");
   if (listFd < 0) failWith(errno, path, "list the directory");
   const FileHandle listing(listFd);
-  alignas(dirent64) char names[4096];
-  for (;;) {
-    const ssize_t got = retryingOnSignal([&] { return ::getdents64(listFd, names, sizeof names); });
-    if (got <= 0) return;
-    for (ssize_t at = 0; at < got;) {
-      const auto* entry = reinterpret_cast<const dirent64*>(names + at);
-      at += entry->d_reclen;
-      take(std::string(entry->d_name));
-    }
-  }
+  forEachEntry(listFd, [&](std::string_view name) { take(std::string(name)); });
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "files/text_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -114,8 +113,8 @@ bool pathPresent(const std::string& path) {
 }
 
 // Gives each name in dir ("" for the working directory), "." and ".." among
-// them, to take; false when dir cannot be listed. Read with readdir: nothing
-// is built per entry unless the names are kept.
+// them, to take; false when dir cannot be listed. Nothing is built per entry
+// unless the names are kept.
 template <typename Take>
 bool forEachName(const std::string& dir, Take take) {
   if (gKept != nullptr) {
@@ -124,14 +123,16 @@ bool forEachName(const std::string& dir, Take take) {
       return true;
     }
   }
-  DIR* opened = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (opened == nullptr) return false;
+  const int fd = retryingOnSignal([&] {
+    return ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  });
+  if (fd < 0) return false;
+  const FileHandle listing(fd);
   std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(opened)) {
-    take(std::string_view(entry->d_name));
-    if (gKept != nullptr) names.emplace_back(entry->d_name);
-  }
-  ::closedir(opened);
+  forEachEntry(fd, [&](std::string_view name) {
+    take(name);
+    if (gKept != nullptr) names.emplace_back(name);
+  });
   if (gKept != nullptr) gKept->listings.emplace_back(dir, std::move(names));
   return true;
 }
