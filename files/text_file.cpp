@@ -22,6 +22,8 @@ namespace {
 // Far beyond any file the door reads; a path naming an endless device
 // (/dev/zero, a tty) fails instead of eating all memory or blocking.
 constexpr std::size_t kLargestRead = 16u << 20;
+// A door's own directory holds a dozen files or so.
+constexpr std::size_t kMostKeptNames = 64;
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -129,11 +131,16 @@ bool forEachName(const std::string& dir, Take take) {
   if (fd < 0) return false;
   const FileHandle listing(fd);
   std::vector<std::string> names;
+  bool keep = gKept != nullptr;
   forEachEntry(fd, [&](std::string_view name) {
     take(name);
-    if (gKept != nullptr) names.emplace_back(name);
+    if (!keep) return;
+    names.emplace_back(name);
+    // A directory shared by hundreds of nodes is listed again rather than
+    // kept: the heap its names took would stay with every door.
+    keep = names.size() <= kMostKeptNames;
   });
-  if (gKept != nullptr) gKept->listings.emplace_back(dir, std::move(names));
+  if (keep) gKept->listings.emplace_back(dir, std::move(names));
   return true;
 }
 

@@ -147,6 +147,17 @@ TEST_F(TextFileTest, KeptLooksAnswerAsFirstUntilAFileIsWritten) {
   EXPECT_TRUE(fileExists("PORT3.TXT")) << "nothing kept once the keeper is gone";
 }
 
+// Hundreds of nodes may share one directory: its names are not kept, each
+// search lists it again, so no door holds them all.
+TEST_F(TextFileTest, KeptLooksListACrowdedDirectoryAfresh) {
+  for (int node = 1; node <= 100; ++node) dir.write("node" + std::to_string(node) + ".cfg", "");
+  dir.write("board.txt", "gap\r\n");
+  KeptLooks kept;
+  EXPECT_EQ(resolvePath("BOARD.TXT"), "board.txt");
+  fs::rename("board.txt", "Board.Txt");
+  EXPECT_EQ(resolvePath("BOARD.TXT"), "Board.Txt");
+}
+
 // A message names a file from the root, without "." or ".." or doubled
 // slashes, in the letter case it has on disk.
 TEST_F(TextFileTest, WholePathsAreAbsoluteNormalAndInTheCaseOnDisk) {
