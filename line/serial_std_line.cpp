@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 namespace nox {
 namespace {
@@ -12,14 +13,20 @@ namespace {
 // How long a flow byte may wait for room on a full line before one more try.
 constexpr std::int64_t kFlowByteWaitMs = 1000;
 
-void makeRaw(int fd, const termios& found) {
+termios rawFrom(const termios& found) {
   termios raw = found;
   ::cfmakeraw(&raw);
   // With VMIN 0 a non-blocking read of an idle tty reports 0, which would
   // look like a hang-up; VMIN 1 makes it EAGAIN.
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  ::tcsetattr(fd, TCSANOW, &raw);
+  return raw;
+}
+
+bool sameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         ::cfgetospeed(&a) == ::cfgetospeed(&b);
 }
 
 }  // namespace
@@ -35,19 +42,21 @@ void StdLineSerial::serialOpen(int port, int, int, int, std::int32_t, int flowCo
   ::signal(SIGPIPE, SIG_IGN);
   const int fds[2] = {inFd_, outFd_};
   savedCount_ = inFd_ == outFd_ ? 1 : 2;
-  // Everything is saved before anything changes: both descriptors may be
-  // the same tty, and the second must not record the first one's raw mode.
+  // The second descriptor is looked at after the first is set: a BBS hands
+  // the same tty, often the same open file, on both. What it then already
+  // shows is left alone and never restored, so closing in reverse order
+  // gives back what was found whether the two are one terminal or two.
   for (int i = 0; i < savedCount_; ++i) {
     SavedFd& s = saved_[i];
     s.fd = fds[i];
     s.flags = ::fcntl(s.fd, F_GETFL);
     // tcgetattr fails on anything but a terminal: it is isatty as well.
     s.isTty = ::tcgetattr(s.fd, &s.attrs) == 0;
-  }
-  for (int i = 0; i < savedCount_; ++i) {
-    const SavedFd& s = saved_[i];
-    if (s.isTty) makeRaw(s.fd, s.attrs);
-    if (s.flags >= 0) ::fcntl(s.fd, F_SETFL, s.flags | O_NONBLOCK);
+    const termios raw = rawFrom(s.attrs);
+    s.setRaw = s.isTty && !sameSettings(s.attrs, raw);
+    if (s.setRaw) ::tcsetattr(s.fd, TCSANOW, &raw);
+    s.setFlags = s.flags >= 0 && (s.flags & O_NONBLOCK) == 0;
+    if (s.setFlags) ::fcntl(s.fd, F_SETFL, s.flags | O_NONBLOCK);
   }
   const bool xonXoff = usesXonXoff(flowControl);
   beginLine(inFd_, outFd_, {xonXoff, xonXoff});
@@ -58,8 +67,8 @@ void StdLineSerial::serialClose() {
   endLine();
   for (int i = savedCount_ - 1; i >= 0; --i) {
     const SavedFd& s = saved_[i];
-    if (s.isTty) ::tcsetattr(s.fd, TCSANOW, &s.attrs);
-    if (s.flags >= 0) ::fcntl(s.fd, F_SETFL, s.flags);
+    if (s.setRaw) ::tcsetattr(s.fd, TCSANOW, &s.attrs);
+    if (s.setFlags) ::fcntl(s.fd, F_SETFL, s.flags);
   }
   savedCount_ = 0;
 }

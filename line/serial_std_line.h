@@ -32,6 +32,8 @@ class StdLineSerial final : public FdLine {
     int fd = -1;
     int flags = 0;
     bool isTty = false;
+    bool setRaw = false;    // attrs to be put back at close
+    bool setFlags = false;  // flags to be put back at close
     termios attrs{};
   };
 

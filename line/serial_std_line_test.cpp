@@ -612,6 +612,61 @@ TEST(StdLineTty, RawWhileOpenAndRestoredExactlyOnCloseAndDestruction) {
   ::close(line.callerIn);
 }
 
+// A BBS hands the caller's tty on both standard descriptors: one open file
+// twice, two opens of one tty, or (rarely) two ttys. Each must be raw and
+// non-blocking while open and exactly as found afterwards.
+TEST(StdLineTty, TwoDescriptorsAreRawWhileOpenAndRestoredExactly) {
+  enum class Second { sameOpenFile, sameTtyOpenedAgain, otherTty };
+  for (const Second second : {Second::sameOpenFile, Second::sameTtyOpenedAgain, Second::otherTty}) {
+    SCOPED_TRACE(static_cast<int>(second));
+    Line first = makePty();
+    Line other = makePty();
+    int out = -1;
+    if (second == Second::sameOpenFile) out = ::dup(first.doorIn);
+    if (second == Second::sameTtyOpenedAgain)
+      out = ::open(::ptsname(first.callerIn), O_RDWR | O_NOCTTY);
+    if (second == Second::otherTty) out = ::dup(other.doorIn);
+    ASSERT_GE(out, 0);
+    termios found[2]{};
+    int flags[2]{};
+    const int fds[2] = {first.doorIn, out};
+    for (int i = 0; i < 2; ++i) {
+      termios cooked{};
+      ASSERT_EQ(::tcgetattr(fds[i], &cooked), 0);
+      cooked.c_lflag |= ECHO | ICANON | ISIG;
+      cooked.c_oflag |= OPOST | ONLCR;
+      ASSERT_EQ(::tcsetattr(fds[i], TCSANOW, &cooked), 0);
+    }
+    // The second descriptor already non-blocking where it is a file of its own.
+    if (second != Second::sameOpenFile) ::fcntl(out, F_SETFL, ::fcntl(out, F_GETFL) | O_NONBLOCK);
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_EQ(::tcgetattr(fds[i], &found[i]), 0);
+      flags[i] = ::fcntl(fds[i], F_GETFL);
+    }
+    testing::FakeClock clock;
+    auto serial = std::make_unique<StdLineSerial>(clock, first.doorIn, out);
+    serial->serialOpen(1, 0, 0, 0, 0, flowBoth);
+    for (const int fd : fds) {
+      termios now{};
+      ASSERT_EQ(::tcgetattr(fd, &now), 0);
+      EXPECT_TRUE(testing::isRaw(now));
+      EXPECT_EQ(now.c_oflag & OPOST, 0u);
+      EXPECT_NE(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+    }
+    serial->serialSend("\n");
+    serial->serialFlush();
+    EXPECT_EQ(readFor(second == Second::otherTty ? other.callerIn : first.callerIn, 1000, 1), "\n");
+    serial.reset();
+    for (int i = 0; i < 2; ++i) {
+      termios now{};
+      ASSERT_EQ(::tcgetattr(fds[i], &now), 0);
+      EXPECT_TRUE(sameSettings(now, found[i])) << i;
+      EXPECT_EQ(::fcntl(fds[i], F_GETFL), flags[i]) << i;
+    }
+    for (int fd : {first.doorIn, first.callerIn, other.doorIn, other.callerIn, out}) ::close(fd);
+  }
+}
+
 class HangupSignalTest : public ::testing::TestWithParam<int> {
  protected:
   const HangupSignals signals_;
