@@ -9,6 +9,7 @@ namespace nox {
 namespace {
 
 volatile std::sig_atomic_t gHangup = 0;
+bool gArmed = false;
 int gWakePipe[2] = {-1, -1};
 
 // Only async-signal-safe work here: record the signal and wake any poll().
@@ -57,14 +58,20 @@ HangupSignals::HangupSignals() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGPIPE, &ignore, &foundPipe_);
+  gArmed = true;
 }
 
 HangupSignals::~HangupSignals() {
   ::sigaction(SIGHUP, &foundHangup_, nullptr);
   ::sigaction(SIGTERM, &foundTerminate_, nullptr);
   ::sigaction(SIGPIPE, &foundPipe_, nullptr);
+  gArmed = false;
   gHangup = 0;
   drainWakePipe();
+}
+
+bool sigpipeIgnored() {
+  return gArmed;
 }
 
 bool hangupSignalled() {

@@ -22,6 +22,8 @@ class HangupSignals {
   struct sigaction foundPipe_ {};
 };
 
+// Whether a HangupSignals lives, so SIGPIPE is ignored already.
+bool sigpipeIgnored();
 // Whether a hang-up or termination signal has been recorded.
 bool hangupSignalled();
 // Readable once a hang-up signal has arrived, so a wait wakes at once.

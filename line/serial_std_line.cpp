@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "base/signals.h"
+
 namespace nox {
 namespace {
 
@@ -39,7 +41,7 @@ void StdLineSerial::serialOpen(int port, int, int, int, std::int32_t, int flowCo
   serialClose();
   if (port == 0) return;
   // A caller who has gone must show as a lost carrier, not kill the door.
-  ::signal(SIGPIPE, SIG_IGN);
+  if (!sigpipeIgnored()) ::signal(SIGPIPE, SIG_IGN);
   const int fds[2] = {inFd_, outFd_};
   savedCount_ = inFd_ == outFd_ ? 1 : 2;
   // The second descriptor is looked at after the first is set: a BBS hands

@@ -707,11 +707,13 @@ TEST(SignalsTest, SigpipeIsIgnoredWhileArmed) {
     const HangupSignals signals;
     ::sigaction(SIGPIPE, nullptr, &now);
     EXPECT_EQ(now.sa_handler, SIG_IGN);
+    EXPECT_TRUE(sigpipeIgnored());
     ::sigaction(SIGHUP, nullptr, &now);
     EXPECT_NE(now.sa_handler, foundHangup.sa_handler);
   }
   ::sigaction(SIGPIPE, nullptr, &now);
   EXPECT_EQ(now.sa_handler, foundPipe.sa_handler);
+  EXPECT_FALSE(sigpipeIgnored());
   ::sigaction(SIGHUP, nullptr, &now);
   EXPECT_EQ(now.sa_handler, foundHangup.sa_handler);
 }
