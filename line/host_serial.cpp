@@ -40,13 +40,20 @@ class HostSerial final : public SerialDriver {
                   int flowControl) override {
     serialClose();
     if (port == 0) return;
+    StdLineSerial* caller = nullptr;
+    int callerIn = -1;
     if (port >= 1 && port <= 4) {
-      openCallerLine();
+      caller = openCallerLine(callerIn);
     } else {
       line_ = std::make_unique<UartSerial>(clock_);
       kind_ = LineKind::uartDevice;
     }
     line_->serialOpen(port, irq, wordLength, parity, speed, flowControl);
+    if (caller != nullptr) {
+      // Opening looked at the input already: a terminal is known without asking again.
+      kind_ = caller->inputIsTerminal() ? LineKind::pseudoTerminal : lineKindOf(callerIn);
+      caller->setTelnet(telnet_ && kind_ == LineKind::socket);
+    }
   }
   void serialSend(std::string_view text) override {
     if (line_) line_->serialSend(text);
@@ -77,17 +84,17 @@ class HostSerial final : public SerialDriver {
   // A live standard line always wins: the descriptor a drop file names may
   // then be the BBS's own socket, never to be read. The named descriptor is
   // used as it is and handed back as found; it stays the BBS's to close.
-  void openCallerLine() {
-    int in = stdIn_;
+  StdLineSerial* openCallerLine(int& in) {
+    in = stdIn_;
     int out = stdOut_;
     if (offer_ && !isLiveLine(in, out)) {
       if (!isCallerHandle(*offer_)) throw noCallerLine(*offer_);
       in = out = *offer_;
     }
-    kind_ = lineKindOf(in);
     auto line = std::make_unique<StdLineSerial>(clock_, in, out);
-    line->setTelnet(telnet_ && kind_ == LineKind::socket);
+    StdLineSerial* caller = line.get();
     line_ = std::move(line);
+    return caller;
   }
 
   Clock& clock_;

@@ -26,6 +26,8 @@ class StdLineSerial final : public FdLine {
   void serialOpen(int port, int irq, int wordLength, int parity, std::int32_t speed,
                   int flowControl) override;
   void serialClose() override;
+  // Whether the input was a terminal when the line was opened.
+  bool inputIsTerminal() const { return savedCount_ > 0 && saved_[0].isTty; }
 
  private:
   struct SavedFd {
