@@ -2,12 +2,8 @@
 // it, a writer has it alone, and a wait ends when it was told to.
 #include "files/file_lock.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/file.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,46 +12,13 @@
 #include <vector>
 
 #include "tests/support/fakes.h"
+#include "tests/support/lock_holder.h"
 #include "tests/support/temp_dir.h"
 
 namespace nox {
 namespace {
 
-// Another process holding the lock of the working directory until it is
-// let go (or the object ends).
-class Holder {
- public:
-  explicit Holder(LockUse use) {
-    int ready[2];
-    EXPECT_EQ(::pipe(ready), 0);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const int fd = ::open(".", O_RDONLY | O_DIRECTORY);
-      const bool locked = ::flock(fd, use == LockUse::read ? LOCK_SH : LOCK_EX) == 0;
-      (void)!::write(ready[1], locked ? "y" : "n", 1);
-      ::pause();
-      ::_exit(0);
-    }
-    char answer = 0;
-    EXPECT_EQ(::read(ready[0], &answer, 1), 1);
-    EXPECT_EQ(answer, 'y');
-    ::close(ready[0]);
-    ::close(ready[1]);
-  }
-  ~Holder() { letGo(); }
-  Holder(const Holder&) = delete;
-  Holder& operator=(const Holder&) = delete;
-  pid_t pid() const { return pid_; }
-  void letGo() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
+using Holder = testing::LockHolder;
 
 class FileLockTest : public ::testing::Test {
  protected:

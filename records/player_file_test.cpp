@@ -1,41 +1,17 @@
 // A visit's wait for the lock of nox.dat while another process holds it.
 #include "records/player_file.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "records/records_fixture.h"
+#include "tests/support/lock_holder.h"
 
 namespace nox {
 namespace {
 
 class VisitLockTest : public RecordsTest {
  protected:
-  VisitLockTest() {
-    givenPlayers({});
-    int ready[2];
-    EXPECT_EQ(::pipe(ready), 0);
-    holder = ::fork();
-    if (holder == 0) {
-      const int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
-      (void)!::write(ready[1], ::flock(fd, LOCK_EX) == 0 ? "y" : "n", 1);
-      ::pause();
-      ::_exit(0);
-    }
-    char answer = 0;
-    EXPECT_EQ(::read(ready[0], &answer, 1), 1);
-    EXPECT_EQ(answer, 'y');
-    ::close(ready[0]);
-    ::close(ready[1]);
-  }
-  ~VisitLockTest() override {
-    ::kill(holder, SIGKILL);
-    ::waitpid(holder, nullptr, 0);
-  }
-  pid_t holder = -1;
+  VisitLockTest() { givenPlayers({}); }
+  testing::LockHolder holding{LockUse::write, dir.path().string()};
+  const pid_t holder = holding.pid();
 };
 
 // After the hang-up the door waits the grace once: a second wait in the same
@@ -68,8 +44,7 @@ TEST_F(VisitLockTest, ACallerOnTheLineWaitsAndTheSysopIsTold) {
   tellSysop = [&](const std::string& line) {
     told.push_back(line);
     if (told.size() == 1) {
-      ::kill(holder, SIGKILL);
-      ::waitpid(holder, nullptr, 0);
+      holding.letGo();
     }
   };
   r.userName = "ANN";
