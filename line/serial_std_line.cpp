@@ -5,9 +5,9 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 
 #include "base/signals.h"
+#include "line/terminal_settings.h"
 
 namespace nox {
 namespace {
@@ -23,12 +23,6 @@ termios rawFrom(const termios& found) {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   return raw;
-}
-
-bool sameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
-         ::cfgetospeed(&a) == ::cfgetospeed(&b);
 }
 
 }  // namespace

@@ -2,16 +2,11 @@
 // A terminal's settings as the door found them and as it leaves them.
 #include <termios.h>
 
-#include <cstring>
+#include "line/terminal_settings.h"
 
 namespace nox::testing {
 
-// The same modes, control characters and output speed.
-inline bool sameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
-         ::cfgetospeed(&a) == ::cfgetospeed(&b);
-}
+using nox::sameSettings;
 
 // No line editing, echo or signals, and nothing done to what comes in.
 inline bool isRaw(const termios& t) {
